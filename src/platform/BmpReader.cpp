@@ -1,0 +1,441 @@
+#include "BmpReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bmp {
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kHeaderWithMasksSize = 52;  // version 2 and later
+constexpr uint32_t kLargestKnownHeader = 124;  // version 5
+
+constexpr uint32_t kCompressionNone = 0;
+constexpr uint32_t kCompressionRle8 = 1;
+constexpr uint32_t kCompressionRle4 = 2;
+constexpr uint32_t kCompressionBitFields = 3;
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+// Every byte of the file goes through here: reads are checked against the
+// source's length, never trusted from a header field.
+class Cursor {
+public:
+    explicit Cursor(ByteSource& source) : source_(source) {}
+
+    uint64_t Size() const { return source_.Size(); }
+    void Seek(uint64_t position) { position_ = position; }
+    uint64_t Position() const { return position_; }
+
+    // Exactly n bytes into dst, or false when the data ends first.
+    bool ReadExact(void* dst, size_t n) {
+        if (n == 0) return true;
+        std::span<const uint8_t> got = source_.Read(position_, n);
+        if (got.size() != n) return false;
+        std::memcpy(dst, got.data(), n);
+        position_ += n;
+        return true;
+    }
+
+    // Up to n bytes, as many as the data holds.
+    std::span<const uint8_t> ReadUpTo(uint64_t n) {
+        if (position_ >= Size()) return {};
+        uint64_t available = std::min<uint64_t>(n, Size() - position_);
+        std::span<const uint8_t> got = source_.Read(position_, static_cast<size_t>(available));
+        position_ += got.size();
+        return got;
+    }
+
+private:
+    ByteSource& source_;
+    uint64_t position_ = 0;
+};
+
+// One colour channel of a 16- or 32-bit picture: value v of max scales to
+// round(v * 255 / max).
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;
+    std::vector<uint8_t> table;  // when max is small enough to tabulate
+
+    explicit Channel(uint32_t m) : mask(m) {
+        if (mask == 0) return;
+        shift = std::countr_zero(mask);
+        max = mask >> shift;
+        if (max <= 0xFFFF) {
+            table.resize(size_t{max} + 1);
+            for (uint32_t v = 0; v <= max; ++v) table[v] = Scale(v);
+        }
+    }
+    uint8_t Scale(uint64_t v) const {
+        return max == 0 ? 0 : static_cast<uint8_t>((v * 510 + max) / (uint64_t{max} * 2));
+    }
+    uint32_t Of(uint32_t pixel) const {
+        uint32_t v = (pixel & mask) >> shift;
+        return table.empty() ? Scale(v) : table[v];
+    }
+};
+
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool topDown = false;
+    int bitCount = 0;
+    uint32_t compression = kCompressionNone;
+    uint32_t masks[3] = {0, 0, 0};  // red, green, blue
+    uint64_t rowLength = 0;
+    uint32_t palette[256];
+};
+
+void Fill(uint32_t* out, uint64_t count) { std::fill_n(out, count, kMissingPixel); }
+
+void RowIndexed1(const uint8_t* in, uint32_t* out, int32_t n, const uint32_t* palette) {
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint8_t b = *in++;
+        for (int bit = 0; bit < 8; ++bit) out[x + bit] = palette[(b >> (7 - bit)) & 1];
+    }
+    for (int bit = 0; x < n; ++x, ++bit) out[x] = palette[(*in >> (7 - bit)) & 1];
+}
+
+void RowIndexed4(const uint8_t* in, uint32_t* out, int32_t n, const uint32_t* palette) {
+    int32_t x = 0;
+    for (; x + 2 <= n; x += 2, ++in) {
+        out[x] = palette[*in >> 4];
+        out[x + 1] = palette[*in & 15];
+    }
+    if (x < n) out[x] = palette[*in >> 4];
+}
+
+void RowIndexed8(const uint8_t* in, uint32_t* out, int32_t n, const uint32_t* palette) {
+    for (int32_t x = 0; x < n; ++x) out[x] = palette[in[x]];
+}
+
+void Row24(const uint8_t* in, uint32_t* out, int32_t n) {
+    for (int32_t x = 0; x < n; ++x, in += 3) out[x] = Rgb(in[2], in[1], in[0]);
+}
+
+void Row32(const uint8_t* in, uint32_t* out, int32_t n) {
+    for (int32_t x = 0; x < n; ++x, in += 4) out[x] = Rgb(in[2], in[1], in[0]);
+}
+
+void RowFields(const uint8_t* in, uint32_t* out, int32_t n, int bytes, const Channel* c) {
+    for (int32_t x = 0; x < n; ++x, in += bytes) {
+        uint32_t p = bytes == 2 ? Le16(in) : Le32(in);
+        out[x] = Rgb(c[0].Of(p), c[1].Of(p), c[2].Of(p));
+    }
+}
+
+// Uncompressed and bit-field pixel arrays. Rows the data does not reach, in
+// whole or in part, get the missing colour.
+void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
+    const int32_t w = pic.width;
+    const int bits = pic.bitCount;
+    const bool fields = bits == 16 || (bits == 32 && !(pic.masks[0] == 0xFF0000 &&
+                                                       pic.masks[1] == 0xFF00 &&
+                                                       pic.masks[2] == 0xFF));
+    std::vector<Channel> channels;
+    if (fields) {
+        uint32_t limit = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        for (uint32_t m : pic.masks) channels.emplace_back(m & limit);
+    }
+    for (int32_t r = 0; r < pic.height; ++r) {
+        uint32_t* out = pixels + uint64_t(pic.topDown ? r : pic.height - 1 - r) * uint64_t(w);
+        uint64_t start = uint64_t(r) * pic.rowLength;
+        int32_t n = w;
+        if (start >= data.size()) {
+            n = 0;
+        } else if (data.size() - start < pic.rowLength) {
+            uint64_t whole = (data.size() - start) * 8 / uint64_t(bits);
+            n = static_cast<int32_t>(std::min<uint64_t>(whole, uint64_t(w)));
+        }
+        const uint8_t* in = data.data() + (n > 0 ? start : 0);
+        if (fields) {
+            RowFields(in, out, n, bits / 8, channels.data());
+        } else {
+            switch (bits) {
+                case 1: RowIndexed1(in, out, n, pic.palette); break;
+                case 4: RowIndexed4(in, out, n, pic.palette); break;
+                case 8: RowIndexed8(in, out, n, pic.palette); break;
+                case 24: Row24(in, out, n); break;
+                default: Row32(in, out, n); break;
+            }
+        }
+        Fill(out + n, uint64_t(w - n));
+    }
+}
+
+// Run-length pixel arrays (8 and 4 bits), always stored bottom-up. Pixels
+// past a row's end are dropped; what no run reaches keeps the missing colour.
+void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
+    const bool four = pic.compression == kCompressionRle4;
+    const uint64_t w = uint64_t(pic.width);
+    const uint64_t h = uint64_t(pic.height);
+    Fill(pixels, w * h);
+    uint64_t x = 0, y = 0;
+    size_t pos = 0;
+    auto put = [&](uint8_t index) {
+        if (x < w) pixels[(h - 1 - y) * w + x] = pic.palette[index];
+        ++x;
+    };
+    while (y < h && pos + 2 <= data.size()) {
+        uint8_t count = data[pos], value = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            uint64_t n = std::min<uint64_t>(count, x < w ? w - x : 0);
+            for (uint64_t i = 0; i < n; ++i)
+                put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+            x += count - n;
+        } else if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of picture
+            break;
+        } else if (value == 2) {  // move right and up
+            if (pos + 2 > data.size()) break;
+            x = std::min<uint64_t>(x + data[pos], w);
+            y += data[pos + 1];
+            pos += 2;
+        } else {  // a literal run of `value` pixels, padded to a 16-bit boundary
+            size_t bytes = four ? (value + 1u) / 2 : value;
+            size_t present = std::min(bytes, data.size() - pos);
+            for (size_t i = 0; i < value; ++i) {
+                size_t at = four ? i / 2 : i;
+                if (at >= present) break;
+                uint8_t b = data[pos + at];
+                put(four ? (i % 2 == 0 ? b >> 4 : b & 15) : b);
+            }
+            pos += bytes + (bytes & 1);
+        }
+    }
+}
+
+Result Fail(Status status, int osError = 0) {
+    Result r;
+    r.status = status;
+    r.osError = osError;
+    return r;
+}
+
+bool ValidBits(int bits) {
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+bool ValidCompression(uint32_t compression, int bits) {
+    switch (compression) {
+        case kCompressionNone: return true;
+        case kCompressionRle8: return bits == 8;
+        case kCompressionRle4: return bits == 4;
+        case kCompressionBitFields: return bits == 16 || bits == 32;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+std::span<const uint8_t> MemorySource::Read(uint64_t offset, size_t length) {
+    if (offset >= data_.size()) return {};
+    return data_.subspan(static_cast<size_t>(offset),
+                         std::min<uint64_t>(length, data_.size() - offset));
+}
+
+Result Decode(ByteSource& source) {
+    if (source.Size() == 0) return Fail(Status::Empty);
+    Cursor in(source);
+
+    uint8_t fileHeader[kFileHeaderSize];
+    if (!in.ReadExact(fileHeader, sizeof fileHeader)) return Fail(Status::ReadError);
+    if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return Fail(Status::Invalid);
+    const uint32_t pixelOffset = Le32(fileHeader + 10);
+
+    uint8_t header[kLargestKnownHeader] = {};
+    if (!in.ReadExact(header, 4)) return Fail(Status::ReadError);
+    const uint32_t headerSize = Le32(header);
+    if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize)
+        return Fail(Status::Invalid);
+    if (kFileHeaderSize + uint64_t{headerSize} > in.Size()) return Fail(Status::ReadError);
+    const uint32_t kept = std::min(headerSize, kLargestKnownHeader);
+    if (!in.ReadExact(header + 4, kept - 4)) return Fail(Status::ReadError);
+    in.Seek(kFileHeaderSize + uint64_t{headerSize});
+
+    Picture pic;
+    int64_t height;
+    uint32_t colorsUsed = 0;
+    uint32_t imageSize = 0;
+    int planes;
+    if (headerSize == kCoreHeaderSize) {
+        pic.width = Le16(header + 4);
+        height = Le16(header + 6);
+        planes = Le16(header + 8);
+        pic.bitCount = Le16(header + 10);
+    } else {
+        pic.width = static_cast<int32_t>(Le32(header + 4));
+        height = static_cast<int32_t>(Le32(header + 8));
+        planes = Le16(header + 12);
+        pic.bitCount = Le16(header + 14);
+        pic.compression = Le32(header + 16);
+        imageSize = Le32(header + 20);
+        colorsUsed = Le32(header + 32);
+    }
+    if (planes != 1 || !ValidBits(pic.bitCount) ||
+        !ValidCompression(pic.compression, pic.bitCount))
+        return Fail(Status::Invalid);
+    pic.topDown = height < 0;
+    const bool runLength =
+        pic.compression == kCompressionRle8 || pic.compression == kCompressionRle4;
+    if (pic.width <= 0 || height == 0 || (pic.topDown && runLength))
+        return Fail(Status::Invalid);
+    const int64_t rows = height < 0 ? -height : height;
+
+    if (pic.compression == kCompressionBitFields) {
+        uint8_t masks[12];
+        if (headerSize >= kHeaderWithMasksSize) {
+            std::memcpy(masks, header + kInfoHeaderSize, sizeof masks);
+        } else if (!in.ReadExact(masks, sizeof masks)) {
+            return Fail(Status::ReadError);
+        }
+        for (int i = 0; i < 3; ++i) pic.masks[i] = Le32(masks + 4 * i);
+    } else if (pic.bitCount == 16) {
+        pic.masks[0] = 0x7C00, pic.masks[1] = 0x03E0, pic.masks[2] = 0x001F;
+    } else if (pic.bitCount == 32) {
+        pic.masks[0] = 0xFF0000, pic.masks[1] = 0xFF00, pic.masks[2] = 0xFF;
+    }
+
+    uint32_t colors = colorsUsed;
+    if (colors == 0 && pic.bitCount <= 8) colors = 1u << pic.bitCount;
+    colors = std::min<uint32_t>(colors, 256);
+    const size_t entrySize = headerSize == kCoreHeaderSize ? 3 : 4;
+    uint8_t table[256 * 4];
+    if (!in.ReadExact(table, colors * entrySize)) return Fail(Status::ReadError);
+    std::fill_n(pic.palette, 256, kMissingPixel);
+    for (uint32_t i = 0; i < colors; ++i) {
+        const uint8_t* e = table + i * entrySize;
+        pic.palette[i] = Rgb(e[2], e[1], e[0]);
+    }
+
+    if (pic.width > kMaxSide || rows > kMaxSide || int64_t{pic.width} * rows > kMaxPixels)
+        return Fail(Status::OsError, ENOMEM);
+    pic.height = static_cast<int32_t>(rows);
+    pic.rowLength = (uint64_t(pic.width) * uint64_t(pic.bitCount) + 31) / 32 * 4;
+    const uint64_t pixelCount = uint64_t(pic.width) * uint64_t(rows);
+
+    // Only what the picture can use is read: the image-size field (or a whole
+    // array when it is 0), never more than the rows need; for run-length data
+    // never more than a generous encoding of every pixel.
+    uint64_t wanted = imageSize != 0 ? imageSize : pic.rowLength * uint64_t(rows);
+    if (runLength) {
+        wanted = std::min<uint64_t>(wanted, 4 * pixelCount + 2 * uint64_t(rows) + 2);
+    } else {
+        wanted = std::min<uint64_t>(wanted, pic.rowLength * uint64_t(rows));
+    }
+    in.Seek(pixelOffset);
+    std::span<const uint8_t> data = in.ReadUpTo(wanted);
+
+    Result result;
+    result.image.pixels.reset(new (std::nothrow) uint32_t[pixelCount]);
+    if (!result.image.pixels) return Fail(Status::OsError, ENOMEM);
+    result.image.width = pic.width;
+    result.image.height = pic.height;
+    if (headerSize > kInfoHeaderSize)
+        result.image.headerExtra.assign(header + kInfoHeaderSize, header + kept);
+    if (runLength) {
+        DecodeRunLength(pic, data, result.image.pixels.get());
+    } else {
+        DecodeRows(pic, data, result.image.pixels.get());
+    }
+    result.status = Status::Ok;
+    return result;
+}
+
+Result Decode(std::span<const uint8_t> file) {
+    MemorySource source(file);
+    return Decode(source);
+}
+
+namespace {
+
+class FileSource final : public ByteSource {
+public:
+    FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    bool Failed() const override { return failed_; }
+
+    std::span<const uint8_t> Read(uint64_t offset, size_t length) override {
+        if (offset >= size_) return {};
+        length = static_cast<size_t>(std::min<uint64_t>(length, size_ - offset));
+        if (length > capacity_) {
+            buffer_.reset(new (std::nothrow) uint8_t[length]);
+            capacity_ = buffer_ ? length : 0;
+            if (!buffer_) {
+                failed_ = true;
+                return {};
+            }
+        }
+        size_t got = 0;
+        while (got < length) {
+            ssize_t n = pread(fd_, buffer_.get() + got, length - got, off_t(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed_ = true;
+            if (n <= 0) break;  // the file shrank meanwhile, or failed
+            got += size_t(n);
+        }
+        return {buffer_.get(), got};
+    }
+
+private:
+    int fd_;
+    uint64_t size_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t capacity_ = 0;
+    bool failed_ = false;
+};
+
+// The error to report for something that is not a regular file.
+int NotRegularError(mode_t mode) {
+    if (S_ISDIR(mode)) return EISDIR;
+    if (S_ISFIFO(mode) || S_ISSOCK(mode)) return ESPIPE;
+    return ENODEV;
+}
+
+}  // namespace
+
+Result LoadFile(const std::string& path) {
+    // Looked at before opening, so that opening never blocks or touches a
+    // device; checked again on the open descriptor against a swap meanwhile.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return Fail(Status::OpenError, errno);
+    if (!S_ISREG(st.st_mode)) return Fail(Status::OpenError, NotRegularError(st.st_mode));
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return Fail(Status::OpenError, errno);
+    Result result;
+    if (fstat(fd, &st) != 0) {
+        result = Fail(Status::OpenError, errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        result = Fail(Status::OpenError, NotRegularError(st.st_mode));
+    } else {
+        FileSource source(fd, uint64_t(st.st_size));
+        result = Decode(source);
+        if (source.Failed() && result.status != Status::Empty) result = Fail(Status::ReadError);
+    }
+    close(fd);
+    return result;
+}
+
+}  // namespace bmp

@@ -1,0 +1,54 @@
+// The platform's exceptions. Handlers never catch them: the application
+// object reports whatever leaves a handler in the exception box.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message);
+    const std::string& Message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+    virtual const char* ClassName() const { return "Exception"; }
+    // Where the exception was made, for the start-up failure box.
+    const void* Address() const { return address_; }
+
+private:
+    std::string message_;
+    const void* address_;
+};
+
+#define VELTRANO_EXCEPTION(Name, Base)                         \
+    class Name : public Base {                                 \
+    public:                                                    \
+        using Base::Base;                                      \
+        const char* ClassName() const override { return #Name; } \
+    }
+
+VELTRANO_EXCEPTION(EStreamError, Exception);
+VELTRANO_EXCEPTION(EFOpenError, EStreamError);
+VELTRANO_EXCEPTION(EReadError, EStreamError);
+VELTRANO_EXCEPTION(EInvalidGraphic, Exception);
+VELTRANO_EXCEPTION(EOSError, Exception);
+VELTRANO_EXCEPTION(EOutOfResources, Exception);
+VELTRANO_EXCEPTION(EOutOfMemory, Exception);
+
+#undef VELTRANO_EXCEPTION
+
+// printf into a string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The system's text for an errno value, with trailing blanks, control
+// characters and full stops removed.
+std::string SysErrorMessage(int error);
+
+// "Cannot open file "<full path>". <system text>"; the full path is the
+// current directory joined with a relative name, links left as they are.
+EFOpenError MakeFOpenError(const std::string& name, int error);
+// "System Error.  Code: <n>." CR LF "<system text>"
+EOSError MakeOSError(int error);
+
+// The exception box's text: a full stop is added when the message is not
+// empty and its last byte, unsigned, comes after '.'.
+std::string BoxText(const std::string& message);

@@ -1,0 +1,47 @@
+// The in-memory image of a window's client area. Drawing changes it and
+// reports the changed rectangle, which the window presents.
+#pragma once
+
+#include "Graphics.h"
+
+#include <functional>
+#include <memory>
+
+class TSurface {
+public:
+    TSurface(int32_t width, int32_t height, TColor background);
+    ~TSurface();
+    TSurface(const TSurface&) = delete;
+    TSurface& operator=(const TSurface&) = delete;
+
+    int32_t Width() const;
+    int32_t Height() const;
+    TColor Pixel(int32_t x, int32_t y) const;  // -1 outside
+    TColor Background() const { return background_; }
+    void SetBackground(TColor color) { background_ = color; }
+
+    void Ellipse(const TPen& pen, const TBrush& brush, const TRect& bounds);
+    void FillRect(const TBrush& brush, const TRect& rect);
+    void Line(const TPen& pen, TPoint from, TPoint to);
+    // Copies width x height pixels (0xFFRRGGBB, rows top first), opaque.
+    void Copy(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels);
+
+    // New size: what both sizes share stays, what is new shows the
+    // background, what was cut off is gone.
+    void Resize(int32_t width, int32_t height);
+    // Everything back to the background, as after an exposure.
+    void Clear();
+
+    // Rows top first, 0xFFRRGGBB, BytesPerLine apart: for presenting.
+    const uint8_t* Bits() const;
+    int32_t BytesPerLine() const;
+
+    // Told of every changed rectangle, already cut to the surface.
+    std::function<void(const TRect&)> OnChanged;
+
+private:
+    void Changed(TRect rect);
+    struct Image;
+    std::unique_ptr<Image> image_;
+    TColor background_;
+};
