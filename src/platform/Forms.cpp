@@ -341,13 +341,22 @@ void TApplication::FormCreated(TForm* form) {
 void TApplication::Run() {
     if (mainForm_ == nullptr) return;
     mainForm_->Show();
-    if (!terminated_) QApplication::exec();
+    if (terminated_) return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
 }
 
 void TApplication::Terminate() {
     terminated_ = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
-                              Qt::QueuedConnection);
+    // Like a posted quit message: the loop ends when it takes it. Outside
+    // Run there is no loop to end, and none must end later for it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (Application != nullptr && Application->running_) QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }

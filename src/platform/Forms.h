@@ -123,6 +123,7 @@ private:
     std::vector<std::string> openBoxes_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool running_ = false;
     struct Native;
     std::unique_ptr<Native> native_;
 };

@@ -1,0 +1,18 @@
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${MAKEFRAMES} ${WORK} ${WORK}/MAINICON.bmp RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "makeframes failed: ${rc}")
+endif()
+foreach(name K0 K15 K30 K45 K60 K75)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                  ${WORK}/${name}.bmp ${SOURCE}/frames/${name}.bmp RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "frames/${name}.bmp differs from what tools/makeframes makes")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                ${WORK}/MAINICON.bmp ${SOURCE}/src/app/MAINICON.bmp RESULT_VARIABLE diff)
+if(NOT diff EQUAL 0)
+  message(FATAL_ERROR "src/app/MAINICON.bmp differs from what tools/makeframes makes")
+endif()

@@ -1,0 +1,261 @@
+#include "Exceptions.h"
+#include "Forms.h"
+#include "Graphics.h"
+#include "Menus.h"
+#include "Messages.h"
+#include "Surface.h"
+#include "Timers.h"
+#include "bmp_builder.h"
+#include "qt_support.h"
+#include "temp_dir.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(ApplicationTitle, TakesTheFileNameCutAtTheFirstDotInLowerCase) {
+    const struct {
+        const char* exe;
+        const char* title;
+    } rows[] = {
+        {"/usr/bin/veltrano", "veltrano"},    {"/games/WHEEL.EXE", "Wheel"},
+        {"spin.exe", "spin"},                 {"/x/Wheel.Demo.exe", "Wheel"},
+        {"/dir.d/Name", "Name"},              {"/x/rOLL", "roll"},
+        {"/x/.hidden", ""},                   {"/x/Колесо.bin", "Колесо"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(ApplicationTitle(row.exe), row.title) << row.exe;
+}
+
+TEST(BoxText, AddsAFullStopAfterCharactersAboveTheFullStop) {
+    const struct {
+        const char* message;
+        const char* shown;
+    } rows[] = {
+        {"Stream read error", "Stream read error."}, {"Ends.", "Ends."},
+        {"Bang!", "Bang!"},                           {"", ""},
+        {"Colon:", "Colon:."},                        {"Why?", "Why?."},
+        {"(x)", "(x)"},                               {"dash-", "dash-"},
+        {"blank ", "blank "},                         {"comma,", "comma,"},
+        {"slash/", "slash/."},                        {"digit 7", "digit 7."},
+        {"Круг", "Круг."},  // the last byte of a Cyrillic letter is above 0x2E
+    };
+    for (const auto& row : rows) EXPECT_EQ(BoxText(row.message), row.shown) << row.message;
+}
+
+TEST(Messages, FillTheSystemsTextTrimmed) {
+    EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
+    EXPECT_EQ(MakeOSError(ENOMEM).Message(), "System Error.  Code: 12.\r\nCannot allocate memory");
+    TempDir dir;
+    EXPECT_EQ(MakeFOpenError("K0.bmp", ENOENT).Message(),
+              "Cannot open file \"" + dir.Path().string() + "/K0.bmp\". No such file or directory");
+    EXPECT_EQ(MakeFOpenError("/abs/K0.bmp", EISDIR).Message(),
+              "Cannot open file \"/abs/K0.bmp\". Is a directory");
+}
+
+TEST(AccessKeys, GoToTheFirstFreeDigitOrLatinLetter) {
+    const struct {
+        std::vector<std::string> captions;
+        std::vector<int> keys;
+    } rows[] = {
+        {{"Действия", "Выход"}, {-1, -1}},
+        {{"Круг", "Показать Круг[1]", "Крутить круг"}, {-1, 26, -1}},
+        {{"Open", "Options", "opt"}, {0, 1, 2}},
+        {{"Send", "&Save"}, {1, 1}},  // the own key S is taken first
+        {{"a&&b"}, {0}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(AccessKeys(row.captions), row.keys);
+    EXPECT_EQ(CaptionWithAccessKey("Показать Круг[1]", 26), "Показать Круг[&1]");
+    EXPECT_EQ(CaptionWithAccessKey("&Save", 1), "&Save");
+    EXPECT_EQ(CaptionWithAccessKey("Выход", -1), "Выход");
+}
+
+// Loading turns every failure into the platform's error with its exact text.
+TEST(Bitmap, LoadErrorsAreThePlatformsAndLeaveThePictureAlone) {
+    TempDir dir;
+    dir.Write("good.bmp", SolidBmp(3, 2, 0x0000FF));
+    dir.Write("empty.bmp", {});
+    dir.Write("ten.bmp", std::vector<uint8_t>(10, 'B'));
+    dir.Write("notbm.bmp", std::vector<uint8_t>(60, 'X'));
+    BmpBytes huge;
+    huge.FileHeader(54).InfoHeader(20000, 1, 24);
+    dir.Write("huge.bmp", huge.bytes);
+    std::filesystem::create_directory("dir.bmp");
+    ASSERT_EQ(mkfifo("fifo.bmp", 0600), 0);
+    const std::string cwd = dir.Path().string();
+
+    const struct {
+        const char* file;
+        std::string className, message;
+    } rows[] = {
+        {"missing.bmp", "EFOpenError",
+         "Cannot open file \"" + cwd + "/missing.bmp\". No such file or directory"},
+        {"dir.bmp", "EFOpenError", "Cannot open file \"" + cwd + "/dir.bmp\". Is a directory"},
+        {"fifo.bmp", "EFOpenError", "Cannot open file \"" + cwd + "/fifo.bmp\". Illegal seek"},
+        {"ten.bmp", "EReadError", "Stream read error"},
+        {"notbm.bmp", "EInvalidGraphic", "Bitmap image is not valid"},
+        {"huge.bmp", "EOSError", "System Error.  Code: 12.\r\nCannot allocate memory"},
+    };
+    TBitmap bitmap;
+    bitmap.LoadFromFile("good.bmp");
+    for (const auto& row : rows) {
+        try {
+            bitmap.LoadFromFile(row.file);
+            ADD_FAILURE() << row.file << " loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.ClassName(), row.className) << row.file;
+            EXPECT_EQ(e.Message(), row.message) << row.file;
+        }
+        EXPECT_EQ(bitmap.Width(), 3);
+        EXPECT_EQ(bitmap.Height(), 2);
+    }
+    bitmap.LoadFromFile("empty.bmp");  // no error, no change
+    EXPECT_EQ(bitmap.Width(), 3);
+    EXPECT_EQ(bitmap.Pixels()[0], 0xFFFF0000u);
+
+    TBitmap fresh;
+    EXPECT_TRUE(fresh.Empty());
+    fresh.LoadFromFile("empty.bmp");
+    EXPECT_TRUE(fresh.Empty());
+    EXPECT_EQ(fresh.Width(), 0);
+}
+
+class TimerTest : public testing::Test {
+protected:
+    void SetUp() override { SetTimerSource(&timers); }
+    void TearDown() override { SetTimerSource(nullptr); }
+    ManualTimers timers;
+};
+
+TEST_F(TimerTest, FollowsEnabledWithoutRestartingThePeriod) {
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject* sender) {
+        EXPECT_EQ(sender, &timer);
+        ++ticks;
+    };
+    timer.SetEnabled(false);
+    timer.SetInterval(100);
+    timer.Loaded();
+    EXPECT_EQ(timers.starts, 0);
+    timer.SetEnabled(true);
+    ASSERT_EQ(timers.running.size(), 1u);
+    EXPECT_EQ(timers.running.begin()->second.interval, 100u);
+    timer.SetEnabled(true);  // the value it has: nothing happens
+    EXPECT_EQ(timers.starts, 1);
+    timers.Tick();
+    timers.Tick();
+    EXPECT_EQ(ticks, 2);
+    timer.SetEnabled(false);
+    EXPECT_TRUE(timers.running.empty());
+    timer.DeliverTick();  // a late one from the queue
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(TimerTest, NoSystemTimerLeavesItDisabledSoTheNextEnableAsksAgain) {
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    timer.Loaded();
+    timers.exhausted = true;
+    try {
+        timer.SetEnabled(true);
+        ADD_FAILURE() << "no error";
+    } catch (const EOutOfResources& e) {
+        EXPECT_EQ(e.Message(), "Not enough timers available");
+    }
+    EXPECT_FALSE(timer.Enabled());
+    timers.exhausted = false;
+    timer.SetEnabled(true);
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timers.running.size(), 1u);
+}
+
+TEST_F(TimerTest, ShutdownStopsTicksForGood) {
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    timer.Loaded();  // enabled by default
+    ASSERT_EQ(timers.running.size(), 1u);
+    timer.Shutdown();
+    EXPECT_TRUE(timers.running.empty());
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+    timer.DeliverTick();
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(timers.starts, 1);
+}
+
+// The system's timers tick from the event loop, also inside an exception box.
+TEST(SystemTimer, TicksWhileAnExceptionBoxIsOpen) {
+    BoxWatcher watcher;
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(10);
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    timer.Loaded();
+    watcher.whileOpen = [&] {
+        QEventLoop wait;
+        QTimer::singleShot(200, &wait, &QEventLoop::quit);
+        wait.exec();
+    };
+    ticks = 0;
+    Application->ShowException(EReadError(msg::kReadError));
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_GE(ticks, 3);
+    const BoxWatcher::Seen& box = watcher.seen[0];
+    EXPECT_EQ(box.title, Application->Title);
+    EXPECT_EQ(box.text, "Stream read error.");
+    EXPECT_TRUE(box.critical);
+    EXPECT_TRUE(box.applicationModal);
+    EXPECT_EQ(box.buttons, 1);
+}
+
+TEST(ExceptionBox, TheSameErrorIsNotBoxedAgainWhileItsBoxIsOpen) {
+    BoxWatcher watcher;
+    int inner = 0;
+    watcher.whileOpen = [&] {
+        if (inner++ > 0) return;
+        Application->ShowException(EOutOfResources(msg::kWindowDCError));  // same: skipped
+    };
+    Application->ShowException(EOutOfResources(msg::kWindowDCError));
+    EXPECT_EQ(watcher.seen.size(), 1u);
+    Application->ShowException(EOutOfResources(msg::kWindowDCError));  // closed: boxed again
+    EXPECT_EQ(watcher.seen.size(), 2u);
+    EXPECT_EQ(watcher.seen[1].text, "Error creating window device context.");
+}
+
+TEST(Surface, DrawsClippedAndReportsOnlyTheChangedRectangle) {
+    TSurface surface(50, 40, 13421772);
+    std::vector<TRect> changed;
+    surface.OnChanged = [&](const TRect& r) { changed.push_back(r); };
+    TBrush red{0x0000FF, bsSolid};
+    surface.FillRect(red, Rect(40, 30, 80, 90));
+    surface.FillRect(red, Rect(0, 0, 0, 0));
+    EXPECT_EQ(surface.Pixel(49, 39), 0x0000FF);
+    EXPECT_EQ(surface.Pixel(39, 39), 13421772);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], Rect(40, 30, 50, 40));
+
+    const uint32_t picture[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
+    surface.Copy(-1, -1, 2, 2, picture);
+    EXPECT_EQ(surface.Pixel(0, 0), 0x00FF00);
+    EXPECT_EQ(surface.Pixel(1, 1), 13421772);
+    EXPECT_EQ(changed.back(), Rect(0, 0, 1, 1));
+
+    surface.Resize(60, 40);  // growing keeps the old part
+    EXPECT_EQ(surface.Pixel(49, 39), 0x0000FF);
+    EXPECT_EQ(surface.Pixel(55, 39), 13421772);
+    surface.Resize(45, 40);
+    surface.Resize(60, 40);  // what the shrink cut off is gone
+    EXPECT_EQ(surface.Pixel(47, 39), 13421772);
+    EXPECT_EQ(surface.Pixel(44, 39), 0x0000FF);
+}
+
+}  // namespace
