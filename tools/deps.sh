@@ -3,9 +3,9 @@
 # test), skipping those already there. Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
+packages=(cmake g++ make pkg-config qt6-base-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(googletest libgtest-dev python3 xvfb xauth openbox xdotool x11-utils wmctrl
+    packages+=(libgtest-dev python3 xvfb xauth openbox xdotool x11-utils wmctrl
                imagemagick)
 fi
 

@@ -1,0 +1,154 @@
+"""Driving a desktop program in its own Xvfb with openbox: windows,
+screenshots, the mouse and the keyboard, through the X tools."""
+import os
+import struct
+import subprocess
+import time
+
+SCREEN = (1024, 768)
+
+
+def read_bmp24(path):
+    """The pixels of a bottom-up 24-bit BMP, as rows of (r, g, b), top first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height = struct.unpack_from("<ii", data, 18)
+    row = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in range(height):
+        base = offset + (height - 1 - y) * row
+        rows.append([(data[base + 3 * x + 2], data[base + 3 * x + 1], data[base + 3 * x])
+                     for x in range(width)])
+    return rows
+
+
+class Display:
+    def __init__(self):
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % SCREEN,
+             "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.wait_for(lambda: "window id" in self.out("xprop", "-root",
+                                                      "_NET_SUPPORTING_WM_CHECK"), 10)
+
+    def close(self):
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            p.wait(10)
+
+    def out(self, *cmd):
+        return subprocess.run(cmd, env=self.env, capture_output=True, text=True).stdout
+
+    def run(self, *cmd):
+        subprocess.run(cmd, env=self.env, check=True, capture_output=True)
+
+    @staticmethod
+    def wait_for(condition, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError("timed out")
+
+    def windows(self, name):
+        ids = self.out("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name).split()
+        return [int(i) for i in ids]
+
+    def window(self, name, seconds=10):
+        return self.wait_for(lambda: (self.windows(name) or [None])[0], seconds)
+
+    def geometry(self, wid):
+        info = self.out("xwininfo", "-id", str(wid))
+        field = lambda key: int(info.split(key)[1].split()[0])
+        return (field("Absolute upper-left X:"), field("Absolute upper-left Y:"),
+                field("Width:"), field("Height:"))
+
+    def frame_extents(self, wid):
+        text = self.out("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS")
+        return tuple(int(v) for v in text.split("=")[1].split(","))  # left, right, top, bottom
+
+    def screenshot(self, save_as=None):
+        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                             env=self.env, capture_output=True, check=True).stdout
+        if save_as:
+            os.makedirs(os.path.dirname(save_as), exist_ok=True)
+            subprocess.run(["import", "-window", "root", save_as], env=self.env, check=True)
+        return Shot(raw)
+
+    def click(self, x, y):
+        self.run("xdotool", "mousemove", str(x), str(y), "click", "1")
+        time.sleep(0.3)
+
+    def key(self, *keys):
+        self.run("xdotool", "key", *keys)
+        time.sleep(0.3)
+
+
+class Shot:
+    def __init__(self, raw):
+        self.raw = raw
+
+    def at(self, x, y):
+        i = 3 * (y * SCREEN[0] + x)
+        return tuple(self.raw[i:i + 3])
+
+    def where(self, colour, box):
+        x0, y0, x1, y1 = box
+        return [(x, y) for y in range(y0, y1) for x in range(x0, x1) if self.at(x, y) == colour]
+
+
+def clusters(values, gap):
+    """Runs of values no more than `gap` apart, as (first, last)."""
+    runs = []
+    for v in sorted(set(values)):
+        if runs and v - runs[-1][1] <= gap:
+            runs[-1][1] = v
+        else:
+            runs.append([v, v])
+    return [tuple(r) for r in runs]
+
+
+def menu_bar_items(display, geometry):
+    """Screen centres of a window's menu-bar items, from the dark pixels of their text."""
+    x, y, w, _ = geometry
+    shot = display.screenshot()
+    dark = [(px, py) for py in range(y, y + 24) for px in range(x, x + w)
+            if max(shot.at(px, py)) < 110]
+    if not dark:
+        raise AssertionError("no menu bar text")
+    rows = [p[1] for p in dark]
+    centre_y = (min(rows) + max(rows)) // 2
+    return [((a + b) // 2, centre_y) for a, b in clusters([p[0] for p in dark], 8)]
+
+
+def choose(display, geometry, top, item=None, items_in_drop_down=3):
+    """Clicks menu-bar item `top`, then item number `item` of its drop-down."""
+    items = menu_bar_items(display, geometry)
+    display.click(*items[top])
+    if item is None:
+        return
+    x, y = items[top]
+    shot = display.screenshot()
+    dark = [(px, py) for py in range(y + 8, y + 100) for px in range(x - 8, x + 120)
+            if max(shot.at(px, py)) < 110]
+    lines = clusters([p[1] for p in dark], 3)
+    if len(lines) != items_in_drop_down:
+        raise AssertionError("the drop-down shows %d items" % len(lines))
+    a, b = lines[item]
+    display.click(x, (a + b) // 2)
