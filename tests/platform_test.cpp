@@ -231,6 +231,20 @@ TEST(ExceptionBox, TheSameErrorIsNotBoxedAgainWhileItsBoxIsOpen) {
     EXPECT_EQ(watcher.seen[1].text, "Error creating window device context.");
 }
 
+TEST(StartupError, IsBoxedAsAnApplicationErrorAndExitsWithOne) {
+    BoxWatcher watcher;
+    EXPECT_EQ(Application->RunProgram([] {}), 0);
+    EXPECT_TRUE(watcher.seen.empty());
+    EXPECT_EQ(Application->RunProgram([] { throw EOutOfResources("No window"); }), 1);
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].title, "Application Error");
+    const std::string& text = watcher.seen[0].text;
+    const std::string head = "Exception EOutOfResources in module platform_tests at ";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text.substr(text.find('\n')), "\nNo window.");
+    EXPECT_EQ(text[text.find('\n') - 1], '.');
+}
+
 TEST(Surface, DrawsClippedAndReportsOnlyTheChangedRectangle) {
     TSurface surface(50, 40, 13421772);
     std::vector<TRect> changed;

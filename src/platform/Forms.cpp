@@ -321,14 +321,18 @@ TApplication::~TApplication() {
 
 int TApplication::Execute(int argc, char** argv, void (*program)()) {
     TApplication application(argc, argv);
+    return application.RunProgram(program);
+}
+
+int TApplication::RunProgram(void (*program)()) {
     int exitCode = 0;
     try {
         program();
     } catch (...) {
-        application.ShowStartupError();
+        ShowStartupError();
         exitCode = 1;
     }
-    application.DestroyForms();
+    DestroyForms();
     return exitCode;
 }
 

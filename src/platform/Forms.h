@@ -89,6 +89,8 @@ public:
     // then the shutdown sequence. An error escaping the steps is shown in
     // the "Application Error" box and gives exit code 1; otherwise 0.
     static int Execute(int argc, char** argv, void (*program)());
+    // The program's steps and the shutdown sequence; the exit code.
+    int RunProgram(void (*program)());
 
     // Made from the executable's file name at start-up.
     std::string Title;
