@@ -9,6 +9,11 @@
 #include "temp_dir.h"
 
 #include <QTest>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -18,6 +23,11 @@ namespace {
 constexpr TColor kWindow = 13421772;
 constexpr TColor kDarkRed = 153;
 constexpr TColor kGreen = 43520;
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
 // One colour per frame, so that a probe tells which frame stands where.
 constexpr TColor kFrame[7] = {0, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0x000080, 0x808000};
 const char* const kFile[7] = {"", "K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
@@ -189,6 +199,55 @@ TEST_F(FormTest, AFailingLoadEndsTheLoadsAndAnEmptyFileDoesNot) {
         Application->DestroyForms();  // releases all six, loaded or not
         for (int k = 1; k <= 6; ++k) EXPECT_EQ(WheelFrames[k], nullptr);
         EXPECT_TRUE(errors.size() <= 1);
+        WipeRect = {};
+    }
+}
+
+// Whatever "K0.bmp" is, start-up ends without hanging and with at most the
+// one message, and the window then works.
+TEST_F(FormTest, AHostileFirstFrameCostsAtMostOneMessage) {
+    const std::string open = "Cannot open file \"" + dir.Path().string() + "/K0.bmp\". ";
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+        std::string message;  // empty: none
+        bool loads;
+    } rows[] = {
+        {"directory", [] { std::filesystem::create_directory("K0.bmp"); }, open + "Is a directory",
+         false},
+        {"FIFO", [] { ASSERT_EQ(mkfifo("K0.bmp", 0600), 0); }, open + "Illegal seek", false},
+        {"link to a device", [] { std::filesystem::create_symlink("/dev/zero", "K0.bmp"); },
+         open + "No such device", false},
+        {"empty file", [this] { dir.Write("K0.bmp", {}); }, "", false},
+        {"truncated file", [this] { dir.Write("K0.bmp", Cut(SolidBmp(100, 100, 0xFF), 54 + 15000)); },
+         "", true},
+        {"2 GiB sparse file",
+         [] { std::filesystem::resize_file("K0.bmp", std::uintmax_t{2} << 30); }, "", true},
+    };
+    for (const auto& row : rows) {
+        WriteFrames();
+        if (row.loads) {
+            row.make();
+        } else {
+            std::filesystem::remove("K0.bmp");
+            row.make();
+        }
+        errors.clear();
+        Start();
+        if (row.message.empty()) {
+            EXPECT_TRUE(errors.empty()) << row.kind;
+        } else {
+            EXPECT_EQ(errors, std::vector<std::string>{row.message}) << row.kind;
+        }
+        EXPECT_EQ(!WheelFrames[1]->Empty(), row.loads) << row.kind;
+        if (row.loads) {
+            EXPECT_EQ(WheelFrames[1]->Width(), 100) << row.kind;
+        }
+        Circle();
+        EXPECT_EQ(Px(20, 70), kDarkRed) << row.kind;
+        Application->DestroyForms();
+        std::filesystem::remove("K0.bmp");
+        FrameNo = RollX = RollY = 0;
         WipeRect = {};
     }
 }

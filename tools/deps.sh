@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev python3 xvfb xauth openbox xdotool x11-utils wmctrl
+    packages+=(libgtest-dev python3 clang libclang-rt-14-dev xvfb xauth openbox xdotool x11-utils wmctrl
                imagemagick)
 fi
 

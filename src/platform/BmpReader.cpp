@@ -85,7 +85,7 @@ struct Channel {
         }
     }
     uint8_t Scale(uint64_t v) const {
-        return max == 0 ? 0 : static_cast<uint8_t>((v * 510 + max) / (uint64_t{max} * 2));
+        return max == 0 ? uint8_t{0} : static_cast<uint8_t>((v * 510 + max) / (uint64_t{max} * 2));
     }
     uint32_t Of(uint32_t pixel) const {
         uint32_t v = (pixel & mask) >> shift;

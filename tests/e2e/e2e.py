@@ -175,6 +175,52 @@ class E2E(unittest.TestCase):
         finally:
             shutil.rmtree(empty)
 
+    def test_survives_hostile_frames(self):
+        """Whatever K0.bmp is, the program starts at once, with at most the one
+        message, and its window then works."""
+        def truncated(path):
+            with open(os.path.join(FRAMES, "K0.bmp"), "rb") as f:
+                data = f.read()
+            with open(path, "wb") as f:
+                f.write(data[:len(data) // 2])
+
+        def sparse(path):
+            shutil.copy(os.path.join(FRAMES, "K0.bmp"), path)
+            os.truncate(path, 2 << 30)
+
+        kinds = {
+            "directory": (os.mkdir, True),
+            "FIFO": (os.mkfifo, True),
+            "link to a device": (lambda p: os.symlink("/dev/zero", p), True),
+            "empty file": (lambda p: open(p, "wb").close(), False),
+            "truncated file": (truncated, False),
+            "2 GiB sparse file": (sparse, False),
+        }
+        for kind, (make, boxed) in kinds.items():
+            with self.subTest(kind):
+                work = tempfile.mkdtemp()
+                try:
+                    for name in os.listdir(FRAMES):
+                        if name != "K0.bmp":
+                            shutil.copy(os.path.join(FRAMES, name), work)
+                    make(os.path.join(work, "K0.bmp"))
+                    self.start(cwd=work)
+                    if boxed:
+                        box = self.display.window("veltrano", seconds=10)
+                        self.assertEqual(self.display.windows(CAPTION), [])
+                        self.display.run("xdotool", "windowactivate", "--sync", str(box))
+                        self.display.key("Return")
+                    self.wid = self.display.window(CAPTION, seconds=10)
+                    time.sleep(0.5)
+                    self.assertEqual(self.display.windows("veltrano"), [], "one message at most")
+                    self.geo = self.display.geometry(self.wid)
+                    self.choose(0, 0)
+                    self.client_origin()  # the rings are there
+                    self.choose(1)
+                    self.assertEqual(self.wait_exit(), 0)
+                finally:
+                    shutil.rmtree(work)
+
 
 if __name__ == "__main__":
     unittest.main()

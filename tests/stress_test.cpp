@@ -1,0 +1,152 @@
+// The event flow under a long random mix of user actions and ticks, against
+// a model of what the animation's state must be after every tick.
+#include "Unit1.h"
+
+#include "bmp_builder.h"
+#include "qt_support.h"
+#include "temp_dir.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+const QString kCaption = QStringLiteral("  Veltrano");
+const QString kActions = QStringLiteral("Действия");
+
+QWidget* Window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == kCaption) return w;
+    return nullptr;
+}
+
+void Trigger(const QString& top, const QString& item = QString()) {
+    QAction* action = MenuAction(MenuBarOf(kCaption), top, item);
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+}
+
+class Stress : public testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override {
+        SetTimerSource(&timers);
+        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
+        FrameNo = RollX = RollY = 0;
+        WipeRect = {};
+        const char* names[] = {"K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
+        for (int k = 0; k < 6; ++k) dir.Write(names[k], SolidBmp(100, 100, 0x101010u * (k + 1)));
+    }
+    void TearDown() override {
+        Application->DestroyForms();
+        Application->OnException = nullptr;
+        SetTimerSource(nullptr);
+    }
+    TempDir dir;
+    ManualTimers timers;
+    std::vector<std::string> errors;
+};
+
+TEST_P(Stress, EveryTickFollowsTheFormulasUntilAQuitAtARandomMoment) {
+    std::mt19937 random(GetParam());
+    auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    Application->CreateForm(Form1);
+    Form1->Show();
+    Pump();
+
+    const int steps = 4000;
+    const int quitAt = 1000 + int(random() % 3000);
+    int ticksSinceStart = -1;  // no run started yet
+    bool running = false;
+    int runningTicks = 0;
+    for (int step = 0; step < steps; ++step) {
+        if (step == quitAt) {
+            Trigger("Выход");
+            break;
+        }
+        if (chance(5)) Trigger(kActions, "Круг");
+        if (chance(5)) Trigger(kActions, "Показать Круг[1]");
+        if (chance(4)) {
+            Trigger(kActions, "Крутить круг");
+            ticksSinceStart = 0;
+            running = true;
+            ASSERT_EQ(FrameNo, 1);
+            ASSERT_EQ(RollX, 0);
+            ASSERT_EQ(RollY, 0);
+        }
+        if (chance(8)) {
+            Form1->SetClientWidth(40 + int(random() % 700));
+            Form1->SetClientHeight(50 + int(random() % 400));
+        }
+        if (chance(2)) {
+            Window()->showMinimized();
+            Pump();
+            if (chance(70)) Window()->showNormal();
+        }
+        Pump();
+        timers.Tick();
+        if (!running) {
+            ASSERT_FALSE(Form1->TM1->Enabled()) << "step " << step;
+            continue;
+        }
+        const int t = ++ticksSinceStart;
+        ++runningTicks;
+        ASSERT_EQ(FrameNo, t % 6 + 1) << "step " << step;
+        ASSERT_EQ(RollX, 8 * t) << "step " << step;
+        ASSERT_EQ(RollY, 2 * t) << "step " << step;
+        ASSERT_EQ(WipeRect, Rect(8 * t + 12, 202 - 2 * t, 8 * t + 132, 302 - 2 * t));
+        running = !(Form1->ClientWidth() < RollX + 125);
+        ASSERT_EQ(Form1->TM1->Enabled(), running) << "step " << step;
+    }
+    ASSERT_TRUE(Application->Terminated());
+    EXPECT_GT(runningTicks, 300) << "the mix rolled the wheel too little to tell";
+
+    const TRect before = WipeRect;
+    const int32_t rollX = RollX;
+    int destroys = 0;
+    TNotifyEvent formDestroy = Form1->OnDestroy;
+    Form1->OnDestroy = [&](TObject* sender) {
+        ++destroys;
+        timers.Tick();
+        Form1->TM1->DeliverTick();
+        EXPECT_EQ(RollX, rollX);
+        EXPECT_EQ(WipeRect, before);
+        formDestroy(sender);
+    };
+    Application->DestroyForms();
+    EXPECT_EQ(destroys, 1);
+    EXPECT_TRUE(timers.running.empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Stress, testing::Values(1u, 2u, 3u));
+
+// Drawing fails at every tick: one box at a time, however many ticks come
+// while it is open, and no windows pile up.
+TEST_F(Stress, AnErrorAtEveryTickKeepsOneBoxAtATime) {
+    Application->CreateForm(Form1);
+    Form1->Show();
+    Pump();
+    Trigger(kActions, "Крутить круг");
+    Application->OnException = nullptr;
+    const auto baseline = QApplication::topLevelWidgets().size();
+    BoxWatcher watcher;
+    qsizetype mostWindows = 0;
+    watcher.whileOpen = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            timers.Tick();
+            mostWindows = std::max(mostWindows, QApplication::topLevelWidgets().size());
+        }
+    };
+    Form1->DestroyHandle();
+    for (int round = 0; round < 50; ++round) timers.Tick();
+    EXPECT_EQ(watcher.seen.size(), 50u);
+    EXPECT_LE(mostWindows, baseline + 1);
+    Pump();
+    EXPECT_LE(QApplication::topLevelWidgets().size(), baseline);
+    EXPECT_TRUE(Form1->TM1->Enabled());
+}
+
+}  // namespace
