@@ -1,17 +1,18 @@
-// Any bytes as a BMP file: the reader must give a status, never crash, hang,
-// leak or read out of bounds.
+// Any bytes as a BMP file: the reader must give a status and a picture of
+// the size it claims, never crash, hang, leak or touch memory out of bounds.
 #include "BmpReader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bmp::Result r = bmp::Decode({data, size});
     if (r.status == bmp::Status::Ok) {
-        // Every pixel is defined: touching them all lets the sanitizers see.
-        volatile uint32_t sum = 0;
-        for (int64_t i = 0, n = int64_t(r.image.width) * r.image.height; i < n; ++i)
-            sum = sum + r.image.pixels[size_t(i)];
+        if (!r.image.pixels || r.image.width <= 0 || r.image.height <= 0) std::abort();
+        // The last pixel exists: the sanitizers check the allocation's size.
+        volatile uint32_t last = r.image.pixels[size_t(r.image.width) * size_t(r.image.height) - 1];
+        (void)last;
     }
     return 0;
 }

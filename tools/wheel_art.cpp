@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace art {
 namespace {
@@ -18,6 +19,8 @@ constexpr Rgb kHub{150, 28, 28};
 constexpr Rgb kCap{236, 236, 236};
 
 constexpr double kPi = 3.14159265358979323846;
+
+uint8_t Channel(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
 // The wheel at one point, relative to its centre, with radius 48.
 Rgb WheelAt(double dx, double dy, double turn) {
@@ -71,7 +74,13 @@ std::vector<uint8_t> Headers(int width, int height, int bits, uint32_t colors) {
     return out;
 }
 
-uint8_t Channel(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+constexpr double kIconTurn = 15 * kPi / 180.0;
+
+std::string Hex(const Rgb& c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", Channel(c.r), Channel(c.g), Channel(c.b));
+    return text;
+}
 
 }  // namespace
 
@@ -118,7 +127,7 @@ std::vector<uint8_t> IconBitmap() {
             for (int half = 0; half < 2; ++half) {
                 double scale = 48.0 / (n / 2.0);
                 Rgb c = WheelAt((x + half + 0.5 - n / 2.0) * scale, (y + 0.5 - n / 2.0) * scale,
-                                15 * kPi / 180.0);
+                                kIconTurn);
                 uint8_t index = 0;
                 for (uint8_t i = 0; i < 6; ++i)
                     if (c.r == palette[i].r && c.g == palette[i].g && c.b == palette[i].b) index = i;
@@ -128,6 +137,59 @@ std::vector<uint8_t> IconBitmap() {
         }
     }
     return out;
+}
+
+std::vector<uint32_t> IconPixels(int size) {
+    constexpr int samples = 4;
+    const double scale = 100.0 / size;
+    std::vector<uint32_t> out;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            Rgb sum{0, 0, 0};
+            int inside = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    double px = (x + (sx + 0.5) / samples) * scale - 50.0;
+                    double py = (y + (sy + 0.5) / samples) * scale - 50.0;
+                    if (px * px + py * py > 48.0 * 48.0) continue;
+                    Rgb c = WheelAt(px, py, kIconTurn);
+                    sum.r += c.r, sum.g += c.g, sum.b += c.b;
+                    ++inside;
+                }
+            }
+            if (inside == 0) {
+                out.push_back(0);
+                continue;
+            }
+            out.push_back(uint32_t(Channel(255.0 * inside / (samples * samples))) << 24 |
+                          uint32_t(Channel(sum.r / inside)) << 16 |
+                          uint32_t(Channel(sum.g / inside)) << 8 | Channel(sum.b / inside));
+        }
+    }
+    return out;
+}
+
+std::string IconSvg() {
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" "
+        "viewBox=\"0 0 100 100\">\n"
+        "  <circle cx=\"50\" cy=\"50\" r=\"44.5\" fill=\"" + Hex(kBackground) +
+        "\" stroke=\"" + Hex(kTyre) + "\" stroke-width=\"7\"/>\n"
+        "  <circle cx=\"50\" cy=\"50\" r=\"39\" fill=\"none\" stroke=\"" + Hex(kRim) +
+        "\" stroke-width=\"4\"/>\n";
+    for (int k = 0; k < 8; ++k) {
+        double a = kIconTurn + k * kPi / 4;
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "  <line x1=\"50\" y1=\"50\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
+                      "stroke-width=\"%s\"/>\n",
+                      50 + 37 * std::cos(a), 50 + 37 * std::sin(a), Hex(kSpoke).c_str(),
+                      k % 2 == 0 ? "6" : "2.5");
+        svg += line;
+    }
+    svg += "  <circle cx=\"50\" cy=\"50\" r=\"9\" fill=\"" + Hex(kHub) + "\"/>\n";
+    svg += "  <circle cx=\"50\" cy=\"50\" r=\"3\" fill=\"" + Hex(kCap) + "\"/>\n</svg>\n";
+    return svg;
 }
 
 }  // namespace art

@@ -20,7 +20,13 @@ std::vector<Frame> Frames();
 // clockwise by `degrees`.
 std::vector<uint8_t> WheelBitmap(int degrees);
 
-// The 32 x 32, 16-colour icon.
+// The 32 x 32, 16-colour icon, as a BMP file.
 std::vector<uint8_t> IconBitmap();
+
+// The icon at `size` x `size`, 0xAARRGGBB with a transparent background.
+std::vector<uint32_t> IconPixels(int size);
+
+// The icon as SVG.
+std::string IconSvg();
 
 }  // namespace art
