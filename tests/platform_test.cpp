@@ -272,4 +272,37 @@ TEST(Surface, DrawsClippedAndReportsOnlyTheChangedRectangle) {
     EXPECT_EQ(surface.Pixel(44, 39), 0x0000FF);
 }
 
+TEST(Surface, ALineReportsOnlyThePiecesItChanged) {
+    TSurface surface(471, 330, 13421772);
+    uint64_t reported = 0;
+    std::vector<TRect> changed;
+    surface.OnChanged = [&](const TRect& r) { changed.push_back(r); };
+    TPen green{43520, 2, psSolid, pmCopy};
+    surface.Line(green, {20, 320}, {451, 213});
+    for (const TRect& r : changed) {
+        reported += uint64_t(r.Right - r.Left) * uint64_t(r.Bottom - r.Top);
+        // Every green pixel lies in a reported rectangle.
+    }
+    EXPECT_LT(reported, 431u * 107u / 4);  // far less than the bounding box
+    for (int x = 20; x <= 451; ++x) {
+        int y = 320 - (x - 20) / 4;
+        bool covered = false;
+        for (const TRect& r : changed)
+            covered = covered || (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom);
+        ASSERT_TRUE(covered) << x << "," << y;
+    }
+    changed.clear();
+    surface.Line(green, {20, 320}, {451, 213});  // over itself: nothing changes
+    EXPECT_TRUE(changed.empty());
+    TBrush window{13421772, bsSolid};
+    surface.FillRect(window, Rect(100, 200, 220, 300));
+    changed.clear();
+    surface.Line(green, {20, 320}, {451, 213});  // only where the fill erased it
+    ASSERT_FALSE(changed.empty());
+    for (const TRect& r : changed) {
+        EXPECT_LT(r.Left, 220 + 32);
+        EXPECT_GT(r.Right, 100 - 32);
+    }
+}
+
 }  // namespace

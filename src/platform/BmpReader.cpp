@@ -7,8 +7,17 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRANO_HEAP_ONLY 1  // the sanitizer watches heap blocks only
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRANO_HEAP_ONLY 1
+#endif
+#endif
 
 namespace bmp {
 namespace {
@@ -128,12 +137,23 @@ void RowIndexed8(const uint8_t* in, uint32_t* out, int32_t n, const uint32_t* pa
     for (int32_t x = 0; x < n; ++x) out[x] = palette[in[x]];
 }
 
+// Blue, green, red: the output's byte order too, so four pixels come from
+// three words.
 void Row24(const uint8_t* in, uint32_t* out, int32_t n) {
-    for (int32_t x = 0; x < n; ++x, in += 3) out[x] = Rgb(in[2], in[1], in[0]);
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4, in += 12) {
+        uint32_t a = Le32(in), b = Le32(in + 4), c = Le32(in + 8);
+        out[x] = 0xFF000000u | (a & 0xFFFFFFu);
+        out[x + 1] = 0xFF000000u | a >> 24 | (b & 0xFFFFu) << 8;
+        out[x + 2] = 0xFF000000u | b >> 16 | (c & 0xFFu) << 16;
+        out[x + 3] = 0xFF000000u | c >> 8;
+    }
+    for (; x < n; ++x, in += 3) out[x] = Rgb(in[2], in[1], in[0]);
 }
 
+// Blue, green, red, unused: on a little-endian machine one word each.
 void Row32(const uint8_t* in, uint32_t* out, int32_t n) {
-    for (int32_t x = 0; x < n; ++x, in += 4) out[x] = Rgb(in[2], in[1], in[0]);
+    for (int32_t x = 0; x < n; ++x, in += 4) out[x] = Le32(in) | 0xFF000000u;
 }
 
 void RowFields(const uint8_t* in, uint32_t* out, int32_t n, int bytes, const Channel* c) {
@@ -250,6 +270,29 @@ bool ValidCompression(uint32_t compression, int bits) {
 
 }  // namespace
 
+void PixelsDeleter::operator()(uint32_t* pixels) const {
+    if (mappedBytes != 0) {
+        munmap(pixels, mappedBytes);
+    } else {
+        delete[] pixels;
+    }
+}
+
+Pixels AllocatePixels(size_t count) {
+#ifndef VELTRANO_HEAP_ONLY
+    constexpr size_t kHugePage = size_t{2} << 20;
+    const size_t bytes = count * sizeof(uint32_t);
+    if (bytes >= 2 * kHugePage) {
+        const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return Pixels();
+        madvise(p, mapped, MADV_HUGEPAGE);
+        return Pixels(static_cast<uint32_t*>(p), PixelsDeleter{mapped});
+    }
+#endif
+    return Pixels(new (std::nothrow) uint32_t[count]);
+}
+
 std::span<const uint8_t> MemorySource::Read(uint64_t offset, size_t length) {
     if (offset >= data_.size()) return {};
     return data_.subspan(static_cast<size_t>(offset),
@@ -349,7 +392,7 @@ Result Decode(ByteSource& source) {
     std::span<const uint8_t> data = in.ReadUpTo(wanted);
 
     Result result;
-    result.image.pixels.reset(new (std::nothrow) uint32_t[pixelCount]);
+    result.image.pixels = AllocatePixels(pixelCount);
     if (!result.image.pixels) return Fail(Status::OsError, ENOMEM);
     result.image.width = pic.width;
     result.image.height = pic.height;

@@ -32,10 +32,20 @@ enum class Status {
     OsError,    // the picture cannot be made; osError holds errno
 };
 
+// Large pictures live in memory of their own, taken in huge pages where the
+// system has them: fewer page faults than the general heap.
+struct PixelsDeleter {
+    size_t mappedBytes = 0;  // 0: from the heap
+    void operator()(uint32_t* pixels) const;
+};
+using Pixels = std::unique_ptr<uint32_t[], PixelsDeleter>;
+// Uninitialised room for `count` pixels; null when there is none.
+Pixels AllocatePixels(size_t count);
+
 struct Image {
     int32_t width = 0;
     int32_t height = 0;  // always positive; rows are stored top row first
-    std::unique_ptr<uint32_t[]> pixels;  // width * height, 0xFFRRGGBB
+    Pixels pixels;  // width * height, 0xFFRRGGBB
     // Header fields beyond the first 40 bytes (colour space and the like),
     // kept with the picture; at most up to the 124-byte version 5 header.
     std::vector<uint8_t> headerExtra;

@@ -61,8 +61,24 @@ public:
         setAutoFillBackground(false);
     }
 
+    // Changes close together are presented as one box: the window system
+    // then copies one rectangle instead of a band for every piece.
+    void Changed(const QRect& r) {
+        for (QRect& box : boxes_) {
+            const QRect both = box.united(r);
+            if (Area(both) <= (Area(box) + Area(r)) * 3 / 2 + 1024) {
+                box = both;
+                update(box);
+                return;
+            }
+        }
+        boxes_.push_back(r);
+        update(r);
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
+        boxes_.clear();
         QPainter painter(this);
         const QImage view(surface_.Bits(), surface_.Width(), surface_.Height(),
                           surface_.BytesPerLine(), QImage::Format_RGB32);
@@ -70,7 +86,9 @@ protected:
     }
 
 private:
+    static qint64 Area(const QRect& r) { return qint64(r.width()) * r.height(); }
     TSurface& surface_;
+    std::vector<QRect> boxes_;
 };
 
 }  // namespace
@@ -90,7 +108,7 @@ public:
     }
 
     QMenuBar* Bar() { return bar_; }
-    QWidget* Client() { return client_; }
+    ClientArea* Client() { return client_; }
     bool HasMenu() const { return !bar_->actions().isEmpty(); }
 
     void Layout() {
@@ -157,7 +175,7 @@ private:
     TForm& form_;
     TSurface& surface_;
     QMenuBar* bar_;
-    QWidget* client_;
+    ClientArea* client_;
     QRect outer_;
     bool pendingOuter_ = false;
     QElapsedTimer shown_;
@@ -271,7 +289,7 @@ void TForm::HandleNeeded() {
     native->window = std::make_unique<FormWindow>(*this, *surface);
     FormWindow& w = *native->window;
     surface->OnChanged = [client = w.Client()](const TRect& r) {
-        client->update(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        client->Changed(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
     };
     w.setWindowTitle(Q(Caption));
     if (Menu != nullptr) AddItems(w.Bar(), Menu->Items->Items(), *this);

@@ -5,9 +5,14 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 struct TSurface::Image {
     QImage pixels;
+    std::vector<uint32_t> scratch;  // what a line covered before it was drawn
 };
 
 namespace {
@@ -55,7 +60,9 @@ void TSurface::Changed(TRect r) {
     r.Top = std::max(r.Top, 0);
     r.Right = std::min(r.Right, Width());
     r.Bottom = std::min(r.Bottom, Height());
-    if (r.Left < r.Right && r.Top < r.Bottom && OnChanged) OnChanged(r);
+    if (r.Left >= r.Right || r.Top >= r.Bottom) return;
+    changedPixels_ += uint64_t(r.Right - r.Left) * uint64_t(r.Bottom - r.Top);
+    if (OnChanged) OnChanged(r);
 }
 
 void TSurface::Ellipse(const TPen& pen, const TBrush& brush, const TRect& b) {
@@ -83,15 +90,63 @@ void TSurface::FillRect(const TBrush& brush, const TRect& rect) {
     Changed(r);
 }
 
+// A line's pixels lie along it, not across its whole bounding box, and a line
+// drawn again over itself changes nothing. So the line is cut into short
+// pieces along its longer axis, and each piece reports only the pixels in it
+// that changed.
 void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
+    const int64_t margin = pen.Width / 2 + 2;
+    const int64_t dx = int64_t(to.X) - from.X, dy = int64_t(to.Y) - from.Y;
+    const int64_t length = std::max<int64_t>(std::max(std::llabs(dx), std::llabs(dy)), 1);
+    // Far longer than any window: one piece, its bounding box.
+    const int64_t piece = length > (int64_t{1} << 19) ? length : 32;
+    std::vector<QRect> pieces;
+    for (int64_t a = 0; a < length; a += piece) {
+        const int64_t b = std::min(a + piece, length);
+        const double ta = double(a) / double(length), tb = double(b) / double(length);
+        const double x0 = from.X + ta * double(dx), x1 = from.X + tb * double(dx);
+        const double y0 = from.Y + ta * double(dy), y1 = from.Y + tb * double(dy);
+        // Cut to the surface in 64 bits, so that no coordinate overflows.
+        const int64_t left = std::max<int64_t>(int64_t(std::floor(std::min(x0, x1))) - margin, 0);
+        const int64_t top = std::max<int64_t>(int64_t(std::floor(std::min(y0, y1))) - margin, 0);
+        const int64_t right =
+            std::min<int64_t>(int64_t(std::ceil(std::max(x0, x1))) + margin + 1, Width());
+        const int64_t bottom =
+            std::min<int64_t>(int64_t(std::ceil(std::max(y0, y1))) + margin + 1, Height());
+        if (left < right && top < bottom)
+            pieces.emplace_back(int(left), int(top), int(right - left), int(bottom - top));
+    }
+    QImage& image = image_->pixels;
+    auto row = [&](const QRect& r, int y) {
+        return reinterpret_cast<const uint32_t*>(image.constScanLine(y)) + r.left();
+    };
+    std::vector<uint32_t>& before = image_->scratch;
+    before.clear();
+    for (const QRect& r : pieces)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            before.insert(before.end(), row(r, y), row(r, y) + r.width());
     {
-        Painter p(image_->pixels);
+        Painter p(image);
         p.setPen(ToQPen(pen));
         p.drawLine(QPointF(from.X + 0.5, from.Y + 0.5), QPointF(to.X + 0.5, to.Y + 0.5));
     }
-    TRect box{std::min(from.X, to.X), std::min(from.Y, to.Y), std::max(from.X, to.X) + 1,
-              std::max(from.Y, to.Y) + 1};
-    Changed(Grow(box, pen.Width / 2 + 1));
+    // Each piece reports the bounds of the pixels that really changed in it.
+    const uint32_t* saved = before.data();
+    for (const QRect& r : pieces) {
+        int left = r.right() + 1, right = r.left() - 1, top = r.bottom() + 1, bottom = r.top() - 1;
+        for (int y = r.top(); y <= r.bottom(); ++y, saved += r.width()) {
+            const uint32_t* now = row(r, y);
+            if (std::memcmp(now, saved, size_t(r.width()) * 4) == 0) continue;
+            int first = 0, last = r.width() - 1;
+            while (now[first] == saved[first]) ++first;
+            while (now[last] == saved[last]) --last;
+            left = std::min(left, r.left() + first);
+            right = std::max(right, r.left() + last);
+            top = std::min(top, y);
+            bottom = y;
+        }
+        if (left <= right) Changed({left, top, right + 1, bottom + 1});
+    }
 }
 
 void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height,

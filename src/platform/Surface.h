@@ -38,10 +38,13 @@ public:
 
     // Told of every changed rectangle, already cut to the surface.
     std::function<void(const TRect&)> OnChanged;
+    // How many pixels all the changed rectangles so far covered.
+    uint64_t ChangedPixels() const { return changedPixels_; }
 
 private:
     void Changed(TRect rect);
     struct Image;
     std::unique_ptr<Image> image_;
     TColor background_;
+    uint64_t changedPixels_ = 0;
 };

@@ -137,8 +137,9 @@ def menu_bar_items(display, geometry):
     return [((a + b) // 2, centre_y) for a, b in clusters([p[0] for p in dark], 8)]
 
 
-def choose(display, geometry, top, item=None, items_in_drop_down=3):
-    """Clicks menu-bar item `top`, then item number `item` of its drop-down."""
+def choose(display, geometry, top, item=None, items_in_drop_down=3, before_item=None):
+    """Clicks menu-bar item `top`, then item number `item` of its drop-down
+    (calling `before_item` just before that click)."""
     items = menu_bar_items(display, geometry)
     display.click(*items[top])
     if item is None:
@@ -151,4 +152,6 @@ def choose(display, geometry, top, item=None, items_in_drop_down=3):
     if len(lines) != items_in_drop_down:
         raise AssertionError("the drop-down shows %d items" % len(lines))
     a, b = lines[item]
+    if before_item:
+        before_item()
     display.click(x, (a + b) // 2)

@@ -1,0 +1,92 @@
+/* Preloaded into a Qt program under X: writes a line to $PRESENT_PROBE_LOG
+ * (monotonic seconds, event, pixels) each time the program maps a window
+ * ("map") or hands pixels to the X server ("shm_put", "put", or "copy" from
+ * a server-side picture), then calls the real function. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+typedef struct {
+    unsigned int sequence;
+} cookie_t;
+
+static void note(const char* what, long pixels) {
+    static FILE* out;
+    if (out == NULL) {
+        const char* path = getenv("PRESENT_PROBE_LOG");
+        out = path ? fopen(path, "w") : stderr;
+        if (out == NULL) out = stderr;
+    }
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    fprintf(out, "%ld.%09ld %s %ld\n", (long)ts.tv_sec, ts.tv_nsec, what, pixels);
+    fflush(out);
+}
+
+/* The real definition of `name`. Qt loads its X plugin privately, so the
+ * libraries it brings may not be in the global scope: ask them directly. */
+static void* next(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    const char* libraries[] = {"libxcb.so.1", "libxcb-shm.so.0"};
+    for (int i = 0; symbol == NULL && i < 2; ++i) {
+        void* library = dlopen(libraries[i], RTLD_LAZY | RTLD_NOLOAD);
+        if (library == NULL) library = dlopen(libraries[i], RTLD_LAZY);
+        if (library != NULL) symbol = dlsym(library, name);
+    }
+    if (symbol == NULL) abort();
+    return symbol;
+}
+
+#define REAL(name, type)                                 \
+    static type real;                                    \
+    if (real == NULL) {                                  \
+        void* symbol = next(name);                       \
+        memcpy(&real, &symbol, sizeof real);             \
+    }
+
+typedef cookie_t (*map_window_t)(void*, uint32_t);
+typedef cookie_t (*shm_put_image_t)(void*, uint32_t, uint32_t, uint16_t, uint16_t, uint16_t,
+                                    uint16_t, uint16_t, uint16_t, int16_t, int16_t, uint8_t,
+                                    uint8_t, uint8_t, uint32_t, uint32_t);
+typedef cookie_t (*put_image_t)(void*, uint8_t, uint32_t, uint32_t, uint16_t, uint16_t, int16_t,
+                                int16_t, uint8_t, uint8_t, uint32_t, const uint8_t*);
+typedef cookie_t (*copy_area_t)(void*, uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t,
+                                int16_t, uint16_t, uint16_t);
+
+cookie_t xcb_map_window(void* c, uint32_t window) {
+    REAL("xcb_map_window", map_window_t)
+    note("map", 0);
+    return real(c, window);
+}
+
+cookie_t xcb_shm_put_image(void* c, uint32_t drawable, uint32_t gc, uint16_t total_width,
+                           uint16_t total_height, uint16_t src_x, uint16_t src_y,
+                           uint16_t src_width, uint16_t src_height, int16_t dst_x, int16_t dst_y,
+                           uint8_t depth, uint8_t format, uint8_t send_event, uint32_t shmseg,
+                           uint32_t offset) {
+    REAL("xcb_shm_put_image", shm_put_image_t)
+    note("shm_put", (long)src_width * src_height);
+    return real(c, drawable, gc, total_width, total_height, src_x, src_y, src_width, src_height,
+                dst_x, dst_y, depth, format, send_event, shmseg, offset);
+}
+
+cookie_t xcb_put_image(void* c, uint8_t format, uint32_t drawable, uint32_t gc, uint16_t width,
+                       uint16_t height, int16_t dst_x, int16_t dst_y, uint8_t left_pad,
+                       uint8_t depth, uint32_t data_len, const uint8_t* data) {
+    REAL("xcb_put_image", put_image_t)
+    note("put", (long)width * height);
+    return real(c, format, drawable, gc, width, height, dst_x, dst_y, left_pad, depth, data_len,
+                data);
+}
+
+cookie_t xcb_copy_area(void* c, uint32_t src, uint32_t dst, uint32_t gc, int16_t src_x,
+                       int16_t src_y, int16_t dst_x, int16_t dst_y, uint16_t width,
+                       uint16_t height) {
+    REAL("xcb_copy_area", copy_area_t)
+    note("copy", (long)width * height);
+    return real(c, src, dst, gc, src_x, src_y, dst_x, dst_y, width, height);
+}

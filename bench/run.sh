@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark in one go, so that the ratios hold on a
+# noisy machine, and writes the table to docs/benchmarks.md.
+#   bench/run.sh [OUT.md]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/bench"
+out="${1:-$root/docs/benchmarks.md}"
+
+"$root/tools/deps.sh" --test
+dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed" || {
+    sudo=(); [[ "$(id -u)" -ne 0 ]] && sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev >/dev/null
+}
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target reader_bench tick_bench minimal_window present_probe veltrano
+
+results="$build/results"
+mkdir -p "$results"
+"$build/bench/reader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=json >"$results/reader.json"
+QT_QPA_PLATFORM=offscreen "$build/bench/tick_bench" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=json >"$results/tick.json"
+python3 "$root/bench/program_bench.py" "$build/veltrano" "$build/bench/minimal_window" \
+    "$build/bench/libpresent_probe.so" "$root/frames" "$results/program.json" >/dev/null
+python3 "$root/bench/report.py" "$results" >"$out"
+echo "wrote $out"
