@@ -7,6 +7,8 @@ shift 2
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus" "$work/findings"
-for d in "$@"; do find "$d" -maxdepth 1 -type f -exec cp {} "$work/corpus/" \; ; done
+for d in "$@"; do
+    [[ -d "$d" ]] && find "$d" -maxdepth 1 -type f -exec cp {} "$work/corpus/" \;
+done
 "$fuzzer" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
     -max_len=65536 -artifact_prefix="$work/findings/" -print_final_stats=1 "$work/corpus"

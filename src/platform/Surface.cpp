@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 
 struct TSurface::Image {
     QImage pixels;
-    std::vector<uint32_t> scratch;  // what a line covered before it was drawn
 };
 
 namespace {
@@ -65,6 +65,16 @@ void TSurface::Changed(TRect r) {
     if (OnChanged) OnChanged(r);
 }
 
+void TSurface::Touched(const TRect& r) {
+    if (touchedAll_) return;
+    if (touchedSinceLine_.size() >= 64) {
+        touchedAll_ = true;
+        touchedSinceLine_.clear();
+        return;
+    }
+    touchedSinceLine_.push_back(r);
+}
+
 void TSurface::Ellipse(const TPen& pen, const TBrush& brush, const TRect& b) {
     {
         Painter p(image_->pixels);
@@ -75,6 +85,7 @@ void TSurface::Ellipse(const TPen& pen, const TBrush& brush, const TRect& b) {
         p.drawEllipse(QRectF(b.Left + 0.5, b.Top + 0.5, double(b.Right) - b.Left - 1.0,
                              double(b.Bottom) - b.Top - 1.0));
     }
+    Touched(Grow(b, pen.Width / 2 + 1));
     Changed(Grow(b, pen.Width / 2 + 1));
 }
 
@@ -87,78 +98,115 @@ void TSurface::FillRect(const TBrush& brush, const TRect& rect) {
         p.fillRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)),
                    ToQColor(brush.Color));
     }
+    Touched(r);
     Changed(r);
 }
 
-// A line's pixels lie along it, not across its whole bounding box, and a line
-// drawn again over itself changes nothing. So the line is cut into short
-// pieces along its longer axis, and each piece reports only the pixels in it
-// that changed.
+// A line is rasterised once into spans of pixels, which are then written.
+// Drawn again with the same pen between the same ends, it can only change
+// pixels that something else changed since it was last drawn, so only its
+// spans inside those rectangles are written and reported.
 void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
-    const int64_t margin = pen.Width / 2 + 2;
-    const int64_t dx = int64_t(to.X) - from.X, dy = int64_t(to.Y) - from.Y;
-    const int64_t length = std::max<int64_t>(std::max(std::llabs(dx), std::llabs(dy)), 1);
-    // Far longer than any window: one piece, its bounding box.
-    const int64_t piece = length > (int64_t{1} << 19) ? length : 32;
-    std::vector<QRect> pieces;
-    for (int64_t a = 0; a < length; a += piece) {
-        const int64_t b = std::min(a + piece, length);
-        const double ta = double(a) / double(length), tb = double(b) / double(length);
-        const double x0 = from.X + ta * double(dx), x1 = from.X + tb * double(dx);
-        const double y0 = from.Y + ta * double(dy), y1 = from.Y + tb * double(dy);
-        // Cut to the surface in 64 bits, so that no coordinate overflows.
-        const int64_t left = std::max<int64_t>(int64_t(std::floor(std::min(x0, x1))) - margin, 0);
-        const int64_t top = std::max<int64_t>(int64_t(std::floor(std::min(y0, y1))) - margin, 0);
-        const int64_t right =
-            std::min<int64_t>(int64_t(std::ceil(std::max(x0, x1))) + margin + 1, Width());
-        const int64_t bottom =
-            std::min<int64_t>(int64_t(std::ceil(std::max(y0, y1))) + margin + 1, Height());
-        if (left < right && top < bottom)
-            pieces.emplace_back(int(left), int(top), int(right - left), int(bottom - top));
+    const LineKey key{pen.Color, pen.Width, from, to};
+    const bool again = lastLine_ && *lastLine_ == key && !touchedAll_;
+    std::vector<TRect> touched;
+    touched.swap(touchedSinceLine_);
+    touchedAll_ = false;
+    if (!again) {
+        lineSpans_ = Rasterise(pen, from, to);
+        lastLine_ = key;
     }
     QImage& image = image_->pixels;
-    auto row = [&](const QRect& r, int y) {
-        return reinterpret_cast<const uint32_t*>(image.constScanLine(y)) + r.left();
+    const QColor c = ToQColor(pen.Color);
+    const uint32_t colour = 0xFF000000u | uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 |
+                            uint32_t(c.blue());
+    auto write = [&](const TRect& limit) {
+        TRect done{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const Span& span : lineSpans_) {
+            if (span.y < limit.Top || span.y >= limit.Bottom) continue;
+            const int32_t x0 = std::max(span.x0, limit.Left), x1 = std::min(span.x1, limit.Right);
+            if (x0 >= x1) continue;
+            std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(span.y)) + x0, x1 - x0, colour);
+            done = {std::min(done.Left, x0), std::min(done.Top, span.y), std::max(done.Right, x1),
+                    std::max(done.Bottom, span.y + 1)};
+        }
+        return done;
     };
-    std::vector<uint32_t>& before = image_->scratch;
-    before.clear();
-    for (const QRect& r : pieces)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            before.insert(before.end(), row(r, y), row(r, y) + r.width());
+    if (!again) {
+        // Reported in short pieces along the line, not as its whole box.
+        const TRect all{0, 0, Width(), Height()};
+        write(all);
+        TRect piece{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        int32_t rows = 0;
+        for (const Span& span : lineSpans_) {
+            piece = {std::min(piece.Left, span.x0), std::min(piece.Top, span.y),
+                     std::max(piece.Right, span.x1), std::max(piece.Bottom, span.y + 1)};
+            if (++rows == 8 || piece.Right - piece.Left >= 32) {
+                Changed(piece);
+                piece = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+                rows = 0;
+            }
+        }
+        Changed(piece);
+        return;
+    }
+    for (const TRect& t : touched) Changed(write(t));
+}
+
+// The pixels the pen covers on the way from one end to the other, cut to the
+// surface, as spans of rows in increasing order.
+std::vector<TSurface::Span> TSurface::Rasterise(const TPen& pen, TPoint from, TPoint to) const {
+    const int64_t margin = pen.Width / 2 + 2;
+    const int64_t left = std::max<int64_t>(std::min(from.X, to.X) - margin, 0);
+    const int64_t top = std::max<int64_t>(std::min(from.Y, to.Y) - margin, 0);
+    const int64_t right = std::min<int64_t>(int64_t(std::max(from.X, to.X)) + margin + 1, Width());
+    const int64_t bottom = std::min<int64_t>(int64_t(std::max(from.Y, to.Y)) + margin + 1, Height());
+    std::vector<Span> spans;
+    if (left >= right || top >= bottom) return spans;
+    QImage mask(int(right - left), int(bottom - top), QImage::Format_Alpha8);
+    mask.fill(0);
     {
-        Painter p(image);
-        p.setPen(ToQPen(pen));
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-double(left), -double(top));
+        TPen solid = pen;
+        solid.Color = 0;
+        p.setPen(ToQPen(solid));
         p.drawLine(QPointF(from.X + 0.5, from.Y + 0.5), QPointF(to.X + 0.5, to.Y + 0.5));
     }
-    // Each piece reports the bounds of the pixels that really changed in it.
-    const uint32_t* saved = before.data();
-    for (const QRect& r : pieces) {
-        int left = r.right() + 1, right = r.left() - 1, top = r.bottom() + 1, bottom = r.top() - 1;
-        for (int y = r.top(); y <= r.bottom(); ++y, saved += r.width()) {
-            const uint32_t* now = row(r, y);
-            if (std::memcmp(now, saved, size_t(r.width()) * 4) == 0) continue;
-            int first = 0, last = r.width() - 1;
-            while (now[first] == saved[first]) ++first;
-            while (now[last] == saved[last]) --last;
-            left = std::min(left, r.left() + first);
-            right = std::max(right, r.left() + last);
-            top = std::min(top, y);
-            bottom = y;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* row = mask.constScanLine(y);
+        for (int x = 0; x < mask.width();) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < mask.width() && row[end] != 0) ++end;
+            spans.push_back({int32_t(top + y), int32_t(left + x), int32_t(left + end)});
+            x = end;
         }
-        if (left <= right) Changed({left, top, right + 1, bottom + 1});
     }
+    return spans;
 }
 
 void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height,
                     const uint32_t* pixels) {
     if (width <= 0 || height <= 0 || pixels == nullptr) return;
-    const QImage source(reinterpret_cast<const uchar*>(pixels), width, height,
-                        qsizetype(width) * 4, QImage::Format_RGB32);
-    {
-        Painter p(image_->pixels);
-        p.drawImage(QPoint(x, y), source);
+    // Row by row, cut to the surface: an opaque copy needs no painter.
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + width, Width());
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + height, Height());
+    if (left >= right || top >= bottom) return;
+    QImage& image = image_->pixels;
+    for (int64_t row = top; row < bottom; ++row) {
+        const uint32_t* from = pixels + (row - y) * int64_t(width) + (left - x);
+        std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(int(row))) + left, from,
+                    size_t(right - left) * 4);
     }
-    Changed({x, y, int32_t(int64_t(x) + width), int32_t(int64_t(y) + height)});
+    const TRect r{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+    Touched(r);
+    Changed(r);
 }
 
 void TSurface::Resize(int32_t width, int32_t height) {
@@ -172,10 +220,12 @@ void TSurface::Resize(int32_t width, int32_t height) {
         p.drawImage(QPoint(0, 0), image_->pixels);
     }
     image_->pixels = std::move(next);
+    lastLine_.reset();
 }
 
 void TSurface::Clear() {
     image_->pixels.fill(ToQColor(background_));
+    lastLine_.reset();
     Changed({0, 0, Width(), Height()});
 }
 

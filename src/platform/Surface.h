@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class TSurface {
 public:
@@ -43,6 +45,26 @@ public:
 
 private:
     void Changed(TRect rect);
+    // Drawing other than lines: where the next line drawn again may differ.
+    void Touched(const TRect& rect);
+
+    struct LineKey {
+        TColor color;
+        int32_t width;
+        TPoint from, to;
+        bool operator==(const LineKey& o) const {
+            return color == o.color && width == o.width && from.X == o.from.X &&
+                   from.Y == o.from.Y && to.X == o.to.X && to.Y == o.to.Y;
+        }
+    };
+    struct Span {
+        int32_t y, x0, x1;  // pixels x0 to x1 - 1 of row y
+    };
+    std::vector<Span> Rasterise(const TPen& pen, TPoint from, TPoint to) const;
+    std::optional<LineKey> lastLine_;
+    std::vector<Span> lineSpans_;
+    std::vector<TRect> touchedSinceLine_;
+    bool touchedAll_ = false;
     struct Image;
     std::unique_ptr<Image> image_;
     TColor background_;
