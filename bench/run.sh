@@ -8,10 +8,6 @@ build="$root/build/bench"
 out="${1:-$root/docs/benchmarks.md}"
 
 "$root/tools/deps.sh" --test
-dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed" || {
-    sudo=(); [[ "$(id -u)" -ne 0 ]] && sudo=(sudo)
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev >/dev/null
-}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target reader_bench tick_bench minimal_window present_probe veltrano
 

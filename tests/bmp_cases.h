@@ -49,6 +49,30 @@ inline std::vector<uint8_t> Info24(uint32_t imageSize = 0, int32_t height = 2) {
     return b.bytes;
 }
 
+// Wide enough for the reader's four-pixels-at-a-time paths, and their tails.
+inline std::vector<uint8_t> Wide(uint16_t bits) {
+    const int w = 13, h = 2;
+    BmpBytes b;
+    const uint32_t row = uint32_t((w * bits + 31) / 32 * 4);
+    b.FileHeader(54).InfoHeader(w, h, bits);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            b.Bgr(uint8_t(x * 10), uint8_t(y * 50), uint8_t(200 - x));
+            if (bits == 32) b.U8(0x5A);
+        }
+        b.Zeros(row - uint32_t(w * bits / 8));
+    }
+    return b.bytes;
+}
+
+inline std::vector<Probe> WideProbes() {
+    std::vector<Probe> probes;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 13; ++x)
+            probes.push_back({x, y, uint32_t(x * 10) << 16 | uint32_t(y * 50) << 8 | uint32_t(200 - x)});
+    return probes;
+}
+
 inline std::vector<uint8_t> Indexed1() {
     BmpBytes b;
     b.FileHeader(62).InfoHeader(3, 2, 1);
@@ -172,6 +196,8 @@ inline std::vector<Case> Cases() {
         {"image size given", Info24(16), Status::Ok, 2, 2, four},
         {"top-down", Info24(0, -2), Status::Ok, 2, 2,
          {{0, 0, 0x0000FF}, {1, 0, 0xFFFFFF}, {0, 1, 0xFF0000}, {1, 1, 0x00FF00}}},
+        {"24 bits, 13 wide", Wide(24), Status::Ok, 13, 2, WideProbes()},
+        {"32 bits, 13 wide", Wide(32), Status::Ok, 13, 2, WideProbes()},
         {"1 bit", Indexed1(), Status::Ok, 3, 2,
          {{0, 0, 0}, {1, 0, 0xFFFF00}, {2, 0, 0}, {0, 1, 0xFFFF00}, {1, 1, 0}, {2, 1, 0xFFFF00}}},
         {"4 bits", Indexed4(), Status::Ok, 3, 1,

@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev python3 clang libclang-rt-14-dev dpkg-dev desktop-file-utils appstream
-               xvfb xauth openbox xdotool x11-utils wmctrl imagemagick)
+    packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
+               desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
+               imagemagick)
 fi
 
 missing=()

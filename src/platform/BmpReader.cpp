@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -151,6 +155,31 @@ void Row24(const uint8_t* in, uint32_t* out, int32_t n) {
     for (; x < n; ++x, in += 3) out[x] = Rgb(in[2], in[1], in[0]);
 }
 
+#if defined(__x86_64__)
+// Sixteen bytes in, four pixels out, with one shuffle; the last pixels of a
+// row go the plain way, so no load reaches past the row.
+__attribute__((target("ssse3"))) void Row24Shuffle(const uint8_t* in, uint32_t* out, int32_t n) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    int32_t x = 0;
+    for (; x + 6 <= n; x += 4, in += 12) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_shuffle_epi8(bytes, order), opaque));
+    }
+    Row24(in, out + x, n - x);
+}
+
+const bool kHasShuffle = __builtin_cpu_supports("ssse3");
+#endif
+
+void Row24Fast(const uint8_t* in, uint32_t* out, int32_t n) {
+#if defined(__x86_64__)
+    if (kHasShuffle) return Row24Shuffle(in, out, n);
+#endif
+    Row24(in, out, n);
+}
+
 // Blue, green, red, unused: on a little-endian machine one word each.
 void Row32(const uint8_t* in, uint32_t* out, int32_t n) {
     for (int32_t x = 0; x < n; ++x, in += 4) out[x] = Le32(in) | 0xFF000000u;
@@ -194,7 +223,7 @@ void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pix
                 case 1: RowIndexed1(in, out, n, pic.palette); break;
                 case 4: RowIndexed4(in, out, n, pic.palette); break;
                 case 8: RowIndexed8(in, out, n, pic.palette); break;
-                case 24: Row24(in, out, n); break;
+                case 24: Row24Fast(in, out, n); break;
                 default: Row32(in, out, n); break;
             }
         }
