@@ -5,18 +5,17 @@
 
 #include "Surface.h"
 #include "bmp_builder.h"
-#include "qt_support.h"
-#include "temp_dir.h"
+#include "form_fixture.h"
 
 #include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include <sys/stat.h>
-#include <QWidget>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,19 +33,10 @@ const char* const kFile[7] = {"", "K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K6
 const QString kCaption = QStringLiteral("  Veltrano");
 const QString kActions = QStringLiteral("Действия");
 
-class FormTest : public testing::Test {
+class FormTest : public testing::Test, protected FormFixture {
 protected:
-    void SetUp() override {
-        SetTimerSource(&timers);
-        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
-        FrameNo = RollX = RollY = 0;
-        WipeRect = {};
-    }
-    void TearDown() override {
-        Application->DestroyForms();
-        Application->OnException = nullptr;
-        SetTimerSource(nullptr);
-    }
+    void SetUp() override { Begin(); }
+    void TearDown() override { End(); }
 
     void WriteFrames(int firstSize = 100) {
         for (int k = 1; k <= 6; ++k) {
@@ -59,16 +49,9 @@ protected:
         Form1->Show();
         Pump();
     }
-    QWidget* Window() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowTitle() == kCaption) return w;
-        return nullptr;
-    }
+    QWidget* Window() { return WindowOf(kCaption); }
     void Choose(const QString& top, const QString& item = QString()) {
-        QAction* action = MenuAction(MenuBarOf(kCaption), top, item);
-        ASSERT_NE(action, nullptr) << top.toStdString() << " " << item.toStdString();
-        action->trigger();
-        Pump();
+        ::Choose(kCaption, top, item);
     }
     void Circle() { Choose(kActions, "Круг"); }
     void Picture() { Choose(kActions, "Показать Круг[1]"); }
@@ -105,9 +88,6 @@ protected:
         return ticks;
     }
 
-    TempDir dir;
-    ManualTimers timers;
-    std::vector<std::string> errors;
 };
 
 TEST_F(FormTest, StartsWithTheLayoutAndAllSixFrames) {

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -48,11 +50,15 @@ inline void Pump() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-inline QMenuBar* MenuBarOf(const QString& caption) {
+inline QWidget* WindowOf(const QString& caption) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == caption)
-            if (auto* bar = w->findChild<QMenuBar*>()) return bar;
+        if (w->windowTitle() == caption) return w;
     return nullptr;
+}
+
+inline QMenuBar* MenuBarOf(const QString& caption) {
+    QWidget* window = WindowOf(caption);
+    return window != nullptr ? window->findChild<QMenuBar*>() : nullptr;
 }
 
 // The real menu action: a menu-bar item, or an item of a drop-down.
@@ -66,6 +72,14 @@ inline QAction* MenuAction(QMenuBar* bar, const QString& top, const QString& ite
             if (QString(sub->text()).remove('&') == item) return sub;
     }
     return nullptr;
+}
+
+// Chooses a command of the window's menu through its real action.
+inline void Choose(const QString& caption, const QString& top, const QString& item = QString()) {
+    QAction* action = MenuAction(MenuBarOf(caption), top, item);
+    ASSERT_NE(action, nullptr) << top.toStdString() << " " << item.toStdString();
+    action->trigger();
+    Pump();
 }
 
 // Answers exception boxes as a user would: records each and presses OK,

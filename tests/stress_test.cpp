@@ -3,8 +3,7 @@
 #include "Unit1.h"
 
 #include "bmp_builder.h"
-#include "qt_support.h"
-#include "temp_dir.h"
+#include "form_fixture.h"
 
 #include <QWidget>
 
@@ -17,36 +16,18 @@ namespace {
 const QString kCaption = QStringLiteral("  Veltrano");
 const QString kActions = QStringLiteral("Действия");
 
-QWidget* Window() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == kCaption) return w;
-    return nullptr;
-}
+QWidget* Window() { return WindowOf(kCaption); }
 
-void Trigger(const QString& top, const QString& item = QString()) {
-    QAction* action = MenuAction(MenuBarOf(kCaption), top, item);
-    ASSERT_NE(action, nullptr);
-    action->trigger();
-}
+void Trigger(const QString& top, const QString& item = QString()) { Choose(kCaption, top, item); }
 
-class Stress : public testing::TestWithParam<unsigned> {
+class Stress : public testing::TestWithParam<unsigned>, protected FormFixture {
 protected:
     void SetUp() override {
-        SetTimerSource(&timers);
-        Application->OnException = [this](const Exception& e) { errors.push_back(e.Message()); };
-        FrameNo = RollX = RollY = 0;
-        WipeRect = {};
+        Begin();
         const char* names[] = {"K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
         for (int k = 0; k < 6; ++k) dir.Write(names[k], SolidBmp(100, 100, 0x101010u * (k + 1)));
     }
-    void TearDown() override {
-        Application->DestroyForms();
-        Application->OnException = nullptr;
-        SetTimerSource(nullptr);
-    }
-    TempDir dir;
-    ManualTimers timers;
-    std::vector<std::string> errors;
+    void TearDown() override { End(); }
 };
 
 TEST_P(Stress, EveryTickFollowsTheFormulasUntilAQuitAtARandomMoment) {
