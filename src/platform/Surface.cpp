@@ -3,11 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
-#include <QRegion>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
