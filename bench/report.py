@@ -75,8 +75,11 @@ rows = [("start-up to the window mapped", "start_to_map_ms", "ms", "≤ 1.2×"),
         ("wake-ups while idle", "idle_wakeups_per_s", "/s", "none"),
         ("CPU time per animation tick", "cpu_us_per_tick", "µs", "≤ 1.25×"),
         ("pixels presented to X per tick", "pixels_presented_per_tick", "", ""),
-        ("length of a full run", "run_ms", "ms", ""),
-        ("its nominal length (ticks × 100 ms)", "nominal_run_ms", "ms", "within 5 ms")]
+        ("length of a full run", "run_ms", "ms", "within 5 ms of nominal"),
+        ("its nominal length (ticks × 100 ms)", "nominal_run_ms", "ms", "")]
+# The two programs' runs differ in ticks: their lengths are compared with
+# their own nominal lengths, not with each other.
+UNRATIOED = {"run_ms", "nominal_run_ms"}
 lines += ["## The real program under Xvfb", "",
           "Beside a minimal Qt Widgets window of the same outer size with a menu bar and a",
           "10 Hz dirty-rectangle animation (`bench/minimal_window.cpp`, the floor of our",
@@ -90,6 +93,8 @@ lines += ["## The real program under Xvfb", "",
 for label, key, unit, target in rows:
     a, b = ours[key], floor[key]
     ratio = "%.2f×" % (a / b) if b else ("—" if a == 0 else "∞")
+    if key in UNRATIOED:
+        ratio = "—"
     lines.append("| %s | %.1f %s | %.1f %s | %s | %s |" % (label, a, unit, b, unit, ratio, target))
 lines += ["", "A run lasts %.1f ms against its nominal %.0f ms: %.1f ms apart."
           % (ours["run_ms"], ours["nominal_run_ms"], abs(ours["run_ms"] - ours["nominal_run_ms"])),
