@@ -57,6 +57,12 @@ protected:
     void Picture() { Choose(kActions, "Показать Круг[1]"); }
     void Roll() { Choose(kActions, "Крутить круг"); }
 
+    // The six frames written, the window started, its client area sized.
+    void StartAt(int width, int height = 400) {
+        WriteFrames();
+        Start();
+        SetClient(width, height);
+    }
     void SetClient(int width, int height) {
         Form1->SetClientWidth(width);
         Form1->SetClientHeight(height);
@@ -331,9 +337,7 @@ TEST_F(FormTest, RepaintsLoseTheDrawing) {
 }
 
 TEST_F(FormTest, TheWorkedRunAtClientWidth471) {
-    WriteFrames();
-    Start();
-    SetClient(471, 400);
+    StartAt(471);
     Roll();
     EXPECT_EQ(FrameNo, 1);
     EXPECT_EQ(RollX, 0);
@@ -391,9 +395,7 @@ TEST_F(FormTest, TheRunStopsWhereTheClientWidthSays) {
 }
 
 TEST_F(FormTest, TheRampEndsAtTheClientWidthLess20) {
-    WriteFrames();
-    Start();
-    SetClient(37, 400);
+    StartAt(37);
     Roll();
     EXPECT_EQ(Form1->Canvas()->PenPos().X, 17);
     EXPECT_EQ(Form1->Canvas()->PenPos().Y, 320);  // q is 0, not -1
@@ -405,9 +407,7 @@ TEST_F(FormTest, TheRampEndsAtTheClientWidthLess20) {
 }
 
 TEST_F(FormTest, ResizingDuringARunMovesTheStop) {
-    WriteFrames();
-    Start();
-    SetClient(471, 400);
+    StartAt(471);
     Roll();
     for (int t = 0; t < 10; ++t) timers.Tick();
     SetClient(200, 400);  // 200 < 88 + 125: the next tick stops
@@ -425,9 +425,7 @@ TEST_F(FormTest, ResizingDuringARunMovesTheStop) {
 }
 
 TEST_F(FormTest, CircleDuringARunTurnsTheFollowingRampsDarkRed) {
-    WriteFrames();
-    Start();
-    SetClient(471, 400);
+    StartAt(471);
     Roll();
     timers.Tick();
     Circle();
@@ -439,9 +437,7 @@ TEST_F(FormTest, CircleDuringARunTurnsTheFollowingRampsDarkRed) {
 }
 
 TEST_F(FormTest, ASecondStartNeitherRestartsNorDelaysTheTimer) {
-    WriteFrames();
-    Start();
-    SetClient(471, 400);
+    StartAt(471);
     Roll();
     ASSERT_EQ(timers.running.size(), 1u);
     const int id = timers.running.begin()->first;
@@ -458,9 +454,7 @@ TEST_F(FormTest, ASecondStartNeitherRestartsNorDelaysTheTimer) {
 }
 
 TEST_F(FormTest, ANewRunFirstWipesThePreviousRunsLastWheel) {
-    WriteFrames();
-    Start();
-    SetClient(471, 400);
+    StartAt(471);
     Roll();
     TicksToStop();
     Roll();
@@ -471,9 +465,7 @@ TEST_F(FormTest, ANewRunFirstWipesThePreviousRunsLastWheel) {
 }
 
 TEST_F(FormTest, MinimisedTheRunGoesOnByTheRestoredWidth) {
-    WriteFrames();
-    Start();
-    SetClient(200, 400);
+    StartAt(200);
     Roll();
     Window()->showMinimized();
     Pump();
@@ -483,9 +475,7 @@ TEST_F(FormTest, MinimisedTheRunGoesOnByTheRestoredWidth) {
 }
 
 TEST_F(FormTest, QuitDuringARunEndsWithNoTickAfterFormDestroy) {
-    WriteFrames();
-    Start();
-    SetClient(471, 400);
+    StartAt(471);
     Roll();
     timers.Tick();
     int destroys = 0;
@@ -509,9 +499,7 @@ TEST_F(FormTest, QuitDuringARunEndsWithNoTickAfterFormDestroy) {
 }
 
 TEST_F(FormTest, NoSystemTimerReportsAndLetsTheNextStartAskAgain) {
-    WriteFrames();
-    Start();
-    SetClient(471, 400);
+    StartAt(471);
     timers.exhausted = true;
     Roll();
     ASSERT_EQ(errors, std::vector<std::string>{"Not enough timers available"});
@@ -525,9 +513,7 @@ TEST_F(FormTest, NoSystemTimerReportsAndLetsTheNextStartAskAgain) {
 }
 
 TEST_F(FormTest, ATickThatFailsEveryTimeOpensOneBoxAtATime) {
-    WriteFrames();
-    Start();
-    SetClient(471, 400);
+    StartAt(471);
     Roll();
     Application->OnException = nullptr;
     BoxWatcher watcher;

@@ -12,7 +12,6 @@
 
 static bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::filesystem::remove(path);
     int error = png::WriteFile(path, bytes);
     if (error != 0) std::fprintf(stderr, "makeicons: %s: %s\n", path.c_str(), std::strerror(error));
     return error == 0;

@@ -12,6 +12,7 @@ using TColor = int32_t;
 struct TPoint {
     int32_t X = 0;
     int32_t Y = 0;
+    bool operator==(const TPoint&) const = default;
 };
 
 // Right and bottom are exclusive.

@@ -29,6 +29,14 @@ QPen ToQPen(const TPen& pen) {
     return q;
 }
 
+// An empty box that any rectangle included makes that rectangle.
+constexpr TRect kNothing{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+void Include(TRect& box, const TRect& r) {
+    box = {std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
+           std::max(box.Bottom, r.Bottom)};
+}
+
 TRect Grow(const TRect& r, int32_t by) {
     return {r.Left - by, r.Top - by, r.Right + by, r.Bottom + by};
 }
@@ -59,6 +67,7 @@ void TSurface::Changed(TRect r) {
     r.Bottom = std::min(r.Bottom, Height());
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
     changedPixels_ += uint64_t(r.Right - r.Left) * uint64_t(r.Bottom - r.Top);
+    Touched(r);
     if (OnChanged) OnChanged(r);
 }
 
@@ -82,7 +91,6 @@ void TSurface::Ellipse(const TPen& pen, const TBrush& brush, const TRect& b) {
         p.drawEllipse(QRectF(b.Left + 0.5, b.Top + 0.5, double(b.Right) - b.Left - 1.0,
                              double(b.Bottom) - b.Top - 1.0));
     }
-    Touched(Grow(b, pen.Width / 2 + 1));
     Changed(Grow(b, pen.Width / 2 + 1));
 }
 
@@ -95,7 +103,6 @@ void TSurface::FillRect(const TBrush& brush, const TRect& rect) {
         p.fillRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)),
                    ToQColor(brush.Color));
     }
-    Touched(r);
     Changed(r);
 }
 
@@ -105,10 +112,9 @@ void TSurface::FillRect(const TBrush& brush, const TRect& rect) {
 // spans inside those rectangles are written and reported.
 void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
     const LineKey key{pen.Color, pen.Width, from, to};
-    const bool again = lastLine_ && *lastLine_ == key && !touchedAll_;
+    const bool again = lastLine_ == key && !touchedAll_;
     std::vector<TRect> touched;
     touched.swap(touchedSinceLine_);
-    touchedAll_ = false;
     if (!again) {
         lineSpans_ = Rasterise(pen, from, to);
         lastLine_ = key;
@@ -118,36 +124,36 @@ void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
     const uint32_t colour = 0xFF000000u | uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 |
                             uint32_t(c.blue());
     auto write = [&](const TRect& limit) {
-        TRect done{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        TRect done = kNothing;
         for (const Span& span : lineSpans_) {
             if (span.y < limit.Top || span.y >= limit.Bottom) continue;
             const int32_t x0 = std::max(span.x0, limit.Left), x1 = std::min(span.x1, limit.Right);
             if (x0 >= x1) continue;
             std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(span.y)) + x0, x1 - x0, colour);
-            done = {std::min(done.Left, x0), std::min(done.Top, span.y), std::max(done.Right, x1),
-                    std::max(done.Bottom, span.y + 1)};
+            Include(done, {x0, span.y, x1, span.y + 1});
         }
         return done;
     };
-    if (!again) {
+    if (again) {
+        for (const TRect& t : touched) Changed(write(t));
+    } else {
         // Reported in short pieces along the line, not as its whole box.
-        const TRect all{0, 0, Width(), Height()};
-        write(all);
-        TRect piece{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        write({0, 0, Width(), Height()});
+        TRect piece = kNothing;
         int32_t rows = 0;
         for (const Span& span : lineSpans_) {
-            piece = {std::min(piece.Left, span.x0), std::min(piece.Top, span.y),
-                     std::max(piece.Right, span.x1), std::max(piece.Bottom, span.y + 1)};
+            Include(piece, {span.x0, span.y, span.x1, span.y + 1});
             if (++rows == 8 || piece.Right - piece.Left >= 32) {
                 Changed(piece);
-                piece = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+                piece = kNothing;
                 rows = 0;
             }
         }
         Changed(piece);
-        return;
     }
-    for (const TRect& t : touched) Changed(write(t));
+    // What the line itself changed is no reason to draw it again.
+    touchedSinceLine_.clear();
+    touchedAll_ = false;
 }
 
 // The pixels the pen covers on the way from one end to the other, cut to the
@@ -201,9 +207,7 @@ void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height,
         std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(int(row))) + left, from,
                     size_t(right - left) * 4);
     }
-    const TRect r{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
-    Touched(r);
-    Changed(r);
+    Changed({int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)});
 }
 
 void TSurface::Resize(int32_t width, int32_t height) {

@@ -45,17 +45,14 @@ public:
 
 private:
     void Changed(TRect rect);
-    // Drawing other than lines: where the next line drawn again may differ.
+    // Where a line drawn again may now differ from what it drew last time.
     void Touched(const TRect& rect);
 
     struct LineKey {
         TColor color;
         int32_t width;
         TPoint from, to;
-        bool operator==(const LineKey& o) const {
-            return color == o.color && width == o.width && from.X == o.from.X &&
-                   from.Y == o.from.Y && to.X == o.to.X && to.Y == o.to.Y;
-        }
+        bool operator==(const LineKey&) const = default;
     };
     struct Span {
         int32_t y, x0, x1;  // pixels x0 to x1 - 1 of row y
