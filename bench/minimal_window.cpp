@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of our toolkit: a plain Qt Widgets window of the same outer size
 // with a menu bar and a 10 Hz dirty-rectangle animation of a 100 x 100 square
 // moving 8 right and 2 up per tick, 44 ticks long; started at once, or with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Preloaded into a Qt program under X: writes a line to $PRESENT_PROBE_LOG
  * (monotonic seconds, event, pixels) each time the program maps a window
  * ("map") or hands pixels to the X server ("shm_put", "put", or "copy" from

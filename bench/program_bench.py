@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The real program under Xvfb next to a minimal Qt Widgets window (the floor
 of our toolkit), measured in the same run:
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP reader against Qt's own reader on the same bytes in memory, and
 // against a plain copy of as many bytes into fresh memory: the floor. All
 // three end in the form the program draws from, 32-bit 0xFFRRGGBB rows.

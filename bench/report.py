@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Turns the benchmark results of one run into docs/benchmarks.md: report.py RESULTS_DIR"""
 import json
 import os

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every benchmark in one go, so that the ratios hold on a
 # noisy machine, and writes the table to docs/benchmarks.md.
 #   bench/run.sh [OUT.md]

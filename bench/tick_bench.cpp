@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One animation tick of the real main window, in memory on Qt's offscreen
 // platform: the wipe, the frame copy, the ramp line and the rectangles handed
 // to presentation.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # bounded_run.sh FUZZER SECONDS SEED_DIR... : a reproducible, bounded fuzz run
 # on a scratch copy of the seeds; exits non-zero on any finding.
 set -euo pipefail

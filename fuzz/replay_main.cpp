@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fuzz target once on every file named, or in the folders named,
 // without libFuzzer: replay [FILE|DIR]...
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the reader test's table of files into a folder, as fuzzing seeds.
 #include "bmp_cases.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tiny BMP files built in code, a field at a time.
 #pragma once
 

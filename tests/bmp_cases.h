@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's table of cases: tiny files built in code, each with what
 // decoding it must give. The tests check them; the fuzzer starts from them.
 #pragma once

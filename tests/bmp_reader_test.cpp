@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BmpReader.h"
 #include "bmp_builder.h"
 #include "bmp_cases.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The committed pictures are exactly what the generators make.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every test of the real main window starts from: a scratch current
 // directory, ticks delivered by hand, errors recorded instead of boxed, and
 // the window's module state as at program start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main window on Qt's offscreen platform: commands chosen through
 // the real menu actions, ticks delivered through the timer's own dispatch,
 // results read from the client area's pixels.

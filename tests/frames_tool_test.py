@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """veltrano-frames as a user runs it: frames_tool_test.py VELTRANO_FRAMES FRAMES_DIR"""
 import os
 import shutil

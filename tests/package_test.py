@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Debian package: built by CPack from this build folder, unpacked into a
 scratch root, its desktop files validated, and the program started the way
 its desktop entry says, in Xvfb.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One application object for every test of the process, on Qt's offscreen
 // platform unless the environment chose another.
 #include "Forms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for tests that run the platform on Qt's offscreen platform.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event flow under a long random mix of user actions and ticks, against
 // a model of what the animation's state must be after every tick.
 #include "Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scratch directory that is the current directory while it lives.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages veltrano needs to build (and with --test, to
 # test), skipping those already there. Uses sudo when not run as root.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program's icons: makeicons OUT_DIR
 //   OUT_DIR/MAINICON.bmp           the window icon (32 x 32, 16 colours)
 //   OUT_DIR/<N>x<N>/veltrano.png   for the desktop's icon theme

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Records a run of the rolling wheel from the real program as an animated GIF.
 
     tools/record_run.py BUILD/veltrano docs/rolling.gif

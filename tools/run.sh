@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds veltrano (release) and starts it with the shipped frames as its
 # current directory.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds veltrano with every test and runs them all: the normal build
 # (warnings are errors), the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak checking, and the BMP reader's fuzz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltrano-frames: makes and checks the wheel pictures the way veltrano reads
 // them. See `veltrano-frames --help`.
 #include "Exceptions.h"

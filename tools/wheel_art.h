@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own pictures: the six wheel frames and the icon, as BMP files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: its layout, its handlers and the wheel's state.
 #pragma once
 

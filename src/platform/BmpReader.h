@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows bitmap (BMP) reader: plain C++, no window system, so that it can be
 // fuzzed and benchmarked on its own. TBitmap turns its statuses into the
 // platform's exceptions.

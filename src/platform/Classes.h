@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Objects, components and their notification events.
 #pragma once
 

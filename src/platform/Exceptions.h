@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's exceptions. Handlers never catch them: the application
 // object reports whatever leaves a handler in the exception box.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows and the application object.
 #pragma once
 

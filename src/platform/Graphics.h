@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours, pen, brush, pictures and the canvas that draws them.
 #pragma once
 

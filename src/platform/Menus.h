@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus: a tree of items with captions and click events.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text the platform shows a user, in one place. Formats use printf
 // conventions and are filled in by Exceptions.cpp.
 #pragma once

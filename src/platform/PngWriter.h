@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes pictures as PNG files: plain C++, no window system.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory image of a window's client area. Drawing changes it and
 // reports the changed rectangle, which the window presents.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Timers.h"
 
 #include "Exceptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timer component: OnTimer every Interval milliseconds while Enabled.
 #pragma once
 

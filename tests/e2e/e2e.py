@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The real program in a real X server with a window manager, driven with
 the mouse and keyboard as a user would.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Driving a desktop program in its own Xvfb with openbox: windows,
 screenshots, the mouse and the keyboard, through the X tools."""
 import os
