@@ -230,17 +230,18 @@ void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pix
     }
 }
 
-// Run-length pixel arrays (8 and 4 bits), always stored bottom-up. Pixels
-// past a row's end are dropped; what no run reaches is left as it is, the
-// missing colour.
-void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
+// Run-length pixel arrays (8 and 4 bits), always stored bottom-up: calls
+// visit(offset, colour index) for each pixel the data gives inside the picture,
+// at most once per pixel. Pixels past a row's end are dropped.
+template <class Put>
+void WalkRunLength(const Picture& pic, std::span<const uint8_t> data, Put&& visit) {
     const bool four = pic.compression == kCompressionRle4;
     const uint64_t w = uint64_t(pic.width);
     const uint64_t h = uint64_t(pic.height);
     uint64_t x = 0, y = 0;
     size_t pos = 0;
     auto put = [&](uint8_t index) {
-        if (x < w) pixels[(h - 1 - y) * w + x] = pic.palette[index];
+        if (x < w) visit((h - 1 - y) * w + x, index);
         ++x;
     };
     while (y < h && pos + 2 <= data.size()) {
@@ -273,6 +274,19 @@ void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t
             pos += bytes + (bytes & 1);
         }
     }
+}
+
+// What no run reaches is left as it is, the missing colour.
+void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
+    WalkRunLength(pic, data, [&](uint64_t offset, uint8_t index) {
+        pixels[offset] = pic.palette[index];
+    });
+}
+
+uint64_t RunLengthPixels(const Picture& pic, std::span<const uint8_t> data) {
+    uint64_t count = 0;
+    WalkRunLength(pic, data, [&](uint64_t, uint8_t) { ++count; });
+    return count;
 }
 
 Result Fail(Status status, int osError = 0) {
@@ -315,10 +329,10 @@ Pixels AllocatePixels(size_t count, Pages pages) {
     const size_t bytes = count * sizeof(uint32_t);
     if (bytes >= kOwnMapping) {
         // Anonymous memory reads as zero until written. Huge pages only where
-        // asked for and at least two fit; otherwise they are ruled out, also
+        // asked for and at least one fits; otherwise they are ruled out, also
         // against a system that would give them unasked or gather the written
         // pages into them later.
-        const bool huge = pages == Pages::Huge && bytes >= 2 * kHugePage;
+        const bool huge = pages == Pages::Huge && bytes >= kHugePage;
         const size_t mapped = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
         void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return Pixels();
@@ -430,11 +444,14 @@ Result Decode(ByteSource& source, Pages pages) {
     in.Seek(pixelOffset);
     std::span<const uint8_t> data = in.ReadUpTo(wanted);
 
-    // Huge pages pay only where every pixel is written: an uncompressed array
-    // that the file holds in full. Run-length data can leave any part out.
-    if (pages == Pages::Fitting)
-        pages = !runLength && data.size() >= pic.rowLength * uint64_t(rows) ? Pages::Huge
-                                                                             : Pages::Small;
+    // Huge pages save most of the page faults where the data writes at least
+    // half of the picture; they then hold at most twice what is written.
+    // Otherwise 4 KiB pages: only the pages written are held.
+    if (pages == Pages::Fitting) {
+        const bool dense = runLength ? RunLengthPixels(pic, data) * 2 >= pixelCount
+                                     : data.size() * 2 >= pic.rowLength * uint64_t(rows);
+        pages = dense ? Pages::Huge : Pages::Small;
+    }
     Result result;
     result.image.pixels = AllocatePixels(pixelCount, pages);
     if (!result.image.pixels) return Fail(Status::OsError, ENOMEM);
