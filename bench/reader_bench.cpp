@@ -12,8 +12,10 @@
 //                                         differs; Qt allocates the result)
 //   reader/<4k|huge>/copy/<picture>       the decoded picture's bytes copied
 //                                         from warm memory into fresh storage
-// Each run also gives `huge_kib`: how much of one fresh, written storage the
-// system gave in huge pages (0 for the 4 KiB rows and where there are none).
+//   reader/fitting/ours/<picture>         our reader as the program loads,
+//                                         with the page size it picks itself
+// Each run also gives `huge_kib`: how much of one fresh storage, once written,
+// the system gave in huge pages (0 for the 4 KiB rows and where there are none).
 #include "BmpReader.h"
 #include "bmp_builder.h"
 
@@ -136,7 +138,9 @@ void Ours(benchmark::State& state, std::string kind, bmp::Pages pages) {
         benchmark::DoNotOptimize(r.image.pixels.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
-    state.counters["huge_kib"] = HugeKiBOf(DecodedBytes(kind), pages);
+    const int64_t before = AnonHugeKiB();
+    bmp::Result held = bmp::Decode(file, pages);
+    state.counters["huge_kib"] = double(AnonHugeKiB() - before);
 }
 
 // Qt's form of the picture, as its reader gives it of its own accord.
@@ -224,6 +228,10 @@ const bool registered = [] {
             add("copy", Copy, s.pages);
         }
     }
+    for (const char* k : kKinds)
+        Configure(benchmark::RegisterBenchmark(
+            (std::string("reader/fitting/ours/") + k).c_str(), Ours, std::string(k),
+            bmp::Pages::Fitting));
     return true;
 }();
 

@@ -231,27 +231,25 @@ void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pix
 }
 
 // Run-length pixel arrays (8 and 4 bits), always stored bottom-up: calls
-// visit(offset, colour index) for each pixel the data gives inside the picture,
-// at most once per pixel. Pixels past a row's end are dropped.
-template <class Put>
-void WalkRunLength(const Picture& pic, std::span<const uint8_t> data, Put&& visit) {
+// visit(offset, n, index) for each piece of a row the data gives, n pixels
+// from offset on whose colour indices are index(0) to index(n - 1). No pixel
+// is given twice; pixels past a row's end are dropped.
+template <class Visit>
+void WalkRunLength(const Picture& pic, std::span<const uint8_t> data, Visit&& visit) {
     const bool four = pic.compression == kCompressionRle4;
     const uint64_t w = uint64_t(pic.width);
     const uint64_t h = uint64_t(pic.height);
     uint64_t x = 0, y = 0;
     size_t pos = 0;
-    auto put = [&](uint8_t index) {
-        if (x < w) visit((h - 1 - y) * w + x, index);
-        ++x;
-    };
+    auto room = [&] { return x < w ? w - x : 0; };
     while (y < h && pos + 2 <= data.size()) {
-        uint8_t count = data[pos], value = data[pos + 1];
+        const uint8_t count = data[pos], value = data[pos + 1];
         pos += 2;
         if (count > 0) {
-            uint64_t n = std::min<uint64_t>(count, x < w ? w - x : 0);
-            for (uint64_t i = 0; i < n; ++i)
-                put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
-            x += count - n;
+            visit((h - 1 - y) * w + x, std::min<uint64_t>(count, room()), [&](uint64_t i) {
+                return uint8_t(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+            });
+            x += count;
         } else if (value == 0) {  // end of line
             x = 0;
             ++y;
@@ -263,14 +261,14 @@ void WalkRunLength(const Picture& pic, std::span<const uint8_t> data, Put&& visi
             y += data[pos + 1];
             pos += 2;
         } else {  // a literal run of `value` pixels, padded to a 16-bit boundary
-            size_t bytes = four ? (value + 1u) / 2 : value;
-            size_t present = std::min(bytes, data.size() - pos);
-            for (size_t i = 0; i < value; ++i) {
-                size_t at = four ? i / 2 : i;
-                if (at >= present) break;
-                uint8_t b = data[pos + at];
-                put(four ? (i % 2 == 0 ? b >> 4 : b & 15) : b);
-            }
+            const size_t bytes = four ? (value + 1u) / 2 : value;
+            const size_t present = std::min(bytes, data.size() - pos);
+            const uint64_t given = four ? std::min<uint64_t>(value, 2 * present) : present;
+            const uint8_t* in = data.data() + pos;
+            visit((h - 1 - y) * w + x, std::min(given, room()), [&](uint64_t i) {
+                return uint8_t(four ? (i % 2 == 0 ? in[i / 2] >> 4 : in[i / 2] & 15) : in[i]);
+            });
+            x += given;
             pos += bytes + (bytes & 1);
         }
     }
@@ -278,14 +276,14 @@ void WalkRunLength(const Picture& pic, std::span<const uint8_t> data, Put&& visi
 
 // What no run reaches is left as it is, the missing colour.
 void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
-    WalkRunLength(pic, data, [&](uint64_t offset, uint8_t index) {
-        pixels[offset] = pic.palette[index];
+    WalkRunLength(pic, data, [&](uint64_t offset, uint64_t n, auto index) {
+        for (uint64_t i = 0; i < n; ++i) pixels[offset + i] = pic.palette[index(i)];
     });
 }
 
 uint64_t RunLengthPixels(const Picture& pic, std::span<const uint8_t> data) {
     uint64_t count = 0;
-    WalkRunLength(pic, data, [&](uint64_t, uint8_t) { ++count; });
+    WalkRunLength(pic, data, [&](uint64_t, uint64_t n, auto) { count += n; });
     return count;
 }
 
