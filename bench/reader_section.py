@@ -84,7 +84,7 @@ def section(results_dir):
              "  like for like, as only its decoding writes into huge pages.",
              "- *copy*: the floor, a copy of the decoded picture's bytes (4 a pixel) from",
              "  warm memory into fresh memory allocated the same way.", ""]
-    slower, floors = [], []
+    slower, floors, converted = [], [], []
     for setting, title in SETTINGS:
         pictures = figures.get(setting)
         if not pictures:
@@ -116,6 +116,8 @@ def section(results_dir):
                         picture, title, ours["median"] / side["median"], label))
             if copy:
                 floors.append(ours["median"] / copy["median"])
+            if conv and setting == "4k":
+                converted.append(conv["median"] / ours["median"])
         lines.append("")
     if floors:
         lines += ["Ours takes %.2f× to %.2f× the time of the copy into the same memory."
@@ -124,8 +126,14 @@ def section(results_dir):
         lines += ["", "Where ours is slower than Qt:", ""] + ["- %s." % s for s in slower]
     lines += ["", "Qt's own form holds 1 byte a pixel for 8-bit, 4-bit and run-length pictures",
               "and 1 bit for 1-bit ones, where ours and the copy hold 4: its read writes a",
-              "quarter or a thirty-second of the memory. Once converted to the same 32-bit",
-              "form, it is the slower.", ""]
+              "quarter or a thirty-second of the memory."]
+    if converted:
+        faster = [c for c in converted if c < 1]
+        lines += ["Read and converted to our 32-bit form, all in 4 KiB pages (the one table",
+                  "where the conversion too is like for like), Qt takes %.2f× to %.2f× our time%s."
+                  % (min(converted), max(converted),
+                     "" if not faster else " (less than ours in %d rows)" % len(faster))]
+    lines.append("")
     fitting = figures.get("fitting")
     if fitting:
         lines += ["### As the program loads", "",
