@@ -57,6 +57,7 @@ enum class Pages {
 };
 
 // Room for `count` pixels, all kMissingPixel; null when there is none.
+// Fitting is for Decode, which knows what it will write; here it means Small.
 Pixels AllocatePixels(size_t count, Pages pages = Pages::Small);
 
 struct Image {
