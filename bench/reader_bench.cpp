@@ -1,7 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The BMP reader against Qt's own reader on the same bytes in memory, and
-// against a plain copy of as many bytes into fresh memory: the floor. All
-// three end in the form the program draws from, 32-bit 0xFFRRGGBB rows.
+// against a plain copy of the decoded picture's bytes: the floor. Every side
+// writes into memory allocated the same way, once all in 4 KiB pages and once
+// all in huge pages where the system has them, so that the rows compare
+// decoders, not allocation strategies:
+//   reader/<4k|huge>/ours/<picture>       our reader, into its own storage
+//   reader/<4k|huge>/qt/<picture>         QImageReader into a QImage of Qt's
+//                                         own format over storage of ours
+//   reader/<4k|huge>/qt+rgb32/<picture>   the same, then converted to our
+//                                         32-bit form (only where Qt's form
+//                                         differs; Qt allocates the result)
+//   reader/<4k|huge>/copy/<picture>       the decoded picture's bytes copied
+//                                         from warm memory into fresh storage
+//   reader/fitting/ours/<picture>         our reader as the program loads,
+//                                         with the page size it picks itself
+// Each run also gives `huge_kib`: how much of one fresh storage, once written,
+// the system gave in huge pages (0 for the 4 KiB rows and where there are none).
 #include "BmpReader.h"
 #include "bmp_builder.h"
 
@@ -12,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -56,6 +71,10 @@ std::vector<uint8_t> Picture(const std::string& kind) {
         b.FileHeader(54 + 1024).InfoHeader(n, n, 8, 1, uint32_t(data.Size()));
         for (int i = 0; i < 256; ++i) b.Bgr0(uint8_t(i), uint8_t(i / 2), uint8_t(255 - i));
         b.bytes.insert(b.bytes.end(), data.bytes.begin(), data.bytes.end());
+    } else if (kind == "4-bit palette") {
+        b.FileHeader(54 + 64).InfoHeader(n, n, 4, 0, Row(n, 4) * n);
+        for (int i = 0; i < 16; ++i) b.Bgr0(uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i));
+        for (uint32_t i = 0; i < Row(n, 4) * n; ++i) b.U8(random() & 0xFF);
     } else if (kind == "1-bit") {
         b.FileHeader(62).InfoHeader(n, n, 1, 0, Row(n, 1) * n);
         b.Bgr0(0, 0, 0).Bgr0(255, 255, 255);
@@ -74,60 +93,145 @@ const std::vector<uint8_t>& Cached(const std::string& kind) {
     return it->second;
 }
 
-const char* const kKinds[] = {"24-bit", "32-bit bit fields", "8-bit palette",
-                              "8-bit run-length", "1-bit", "K0.bmp"};
+const char* const kKinds[] = {"24-bit",        "32-bit bit fields", "8-bit palette",
+                              "8-bit run-length", "4-bit palette",  "1-bit",
+                              "K0.bmp"};
 
-void Ours(benchmark::State& state, const std::string& kind) {
+struct Setting {
+    const char* name;
+    bmp::Pages pages;
+};
+
+bool SystemHasHugePages() {
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    return std::getline(in, line) && line.find("[never]") == std::string::npos;
+}
+
+int64_t AnonHugeKiB() {
+    std::ifstream in("/proc/self/smaps_rollup");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("AnonHugePages:", 0) == 0) return std::stoll(line.substr(14));
+    return 0;
+}
+
+// Fresh storage of `bytes` bytes allocated the way `pages` says, written in
+// full: how much of it the system gave in huge pages.
+double HugeKiBOf(size_t bytes, bmp::Pages pages) {
+    const int64_t before = AnonHugeKiB();
+    bmp::Pixels p = bmp::AllocatePixels((bytes + 3) / 4, pages);
+    if (!p) return 0;
+    std::memset(p.get(), 1, bytes);
+    return double(AnonHugeKiB() - before);
+}
+
+size_t DecodedBytes(const std::string& kind) {
+    bmp::Result sample = bmp::Decode(Cached(kind));
+    return size_t(sample.image.width) * size_t(sample.image.height) * 4;
+}
+
+void Ours(benchmark::State& state, std::string kind, bmp::Pages pages) {
     const std::vector<uint8_t>& file = Cached(kind);
     for (auto _ : state) {
-        bmp::Result r = bmp::Decode(file);
+        bmp::Result r = bmp::Decode(file, pages);
         if (r.status != bmp::Status::Ok) state.SkipWithError("not decoded");
         benchmark::DoNotOptimize(r.image.pixels.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+    const int64_t before = AnonHugeKiB();
+    bmp::Result held = bmp::Decode(file, pages);
+    state.counters["huge_kib"] = double(AnonHugeKiB() - before);
 }
 
-void Qt(benchmark::State& state, const std::string& kind) {
+// Qt's form of the picture, as its reader gives it of its own accord.
+QImage QtSample(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    return reader.read();
+}
+
+void Qt(benchmark::State& state, std::string kind, bmp::Pages pages, bool toRgb32) {
     const std::vector<uint8_t>& file = Cached(kind);
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
                                                qsizetype(file.size()));
     QImageReader::setAllocationLimit(1024);
+    const QImage sample = QtSample(bytes);
+    if (sample.isNull()) {
+        state.SkipWithError("Qt does not decode it");
+        return;
+    }
+    const size_t storage = size_t(sample.sizeInBytes());
     for (auto _ : state) {
+        // The reader keeps a target image of the right size and format, so
+        // it decodes into our storage.
+        bmp::Pixels pixels = bmp::AllocatePixels((storage + 3) / 4, pages);
+        QImage image(reinterpret_cast<uchar*>(pixels.get()), sample.width(), sample.height(),
+                     sample.bytesPerLine(), sample.format());
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "bmp");
-        QImage image = reader.read();
-        if (image.format() != QImage::Format_RGB32) image.convertTo(QImage::Format_RGB32);
-        if (image.isNull()) state.SkipWithError("not decoded");
+        if (!reader.read(&image) ||
+            image.constBits() != reinterpret_cast<const uchar*>(pixels.get())) {
+            state.SkipWithError("Qt did not decode into the storage given");
+            break;
+        }
+        if (toRgb32) image.convertTo(QImage::Format_RGB32);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+    state.counters["huge_kib"] = HugeKiBOf(storage, pages);
 }
 
-// The floor: as many bytes as the decoded picture holds, copied from warm
-// memory into fresh memory.
-void Copy(benchmark::State& state, const std::string& kind) {
+// The floor: the decoded picture's bytes, copied from warm memory into fresh
+// storage allocated as ours is.
+void Copy(benchmark::State& state, std::string kind, bmp::Pages pages) {
     const std::vector<uint8_t>& file = Cached(kind);
-    bmp::Result sample = bmp::Decode(file);
-    const size_t bytes = size_t(sample.image.width) * size_t(sample.image.height) * 4;
+    const size_t bytes = DecodedBytes(kind);
     std::vector<uint8_t> source(bytes, 1);
     for (auto _ : state) {
-        std::unique_ptr<uint8_t[]> fresh(new uint8_t[bytes]);
+        bmp::Pixels fresh = bmp::AllocatePixels(bytes / 4, pages);
         std::memcpy(fresh.get(), source.data(), bytes);
         benchmark::DoNotOptimize(fresh.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+    state.counters["huge_kib"] = HugeKiBOf(bytes, pages);
+}
+
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+// With repetitions, the least and the most beside the median: the spread.
+void Configure(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    b->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
 }
 
 const bool registered = [] {
-    for (const char* kind : kKinds) {
-        benchmark::RegisterBenchmark(("reader/ours/" + std::string(kind)).c_str(), Ours, kind)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("reader/qt/" + std::string(kind)).c_str(), Qt, kind)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("reader/copy/" + std::string(kind)).c_str(), Copy, kind)
-            ->Unit(benchmark::kMillisecond);
+    std::vector<Setting> settings = {{"4k", bmp::Pages::Small}};
+    if (SystemHasHugePages()) settings.push_back({"huge", bmp::Pages::Huge});
+    for (const Setting& s : settings) {
+        for (const char* k : kKinds) {
+            const std::string kind = k, at = std::string("reader/") + s.name + "/";
+            auto add = [&](const std::string& side, auto fn, auto... args) {
+                const std::string name = at + side + "/" + kind;
+                Configure(benchmark::RegisterBenchmark(name.c_str(), fn, kind, args...));
+            };
+            add("ours", Ours, s.pages);
+            add("qt", Qt, s.pages, false);
+            const std::vector<uint8_t>& file = Cached(kind);
+            QImage sample = QtSample(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
+            if (!sample.isNull() && sample.format() != QImage::Format_RGB32)
+                add("qt+rgb32", Qt, s.pages, true);
+            add("copy", Copy, s.pages);
+        }
     }
+    for (const char* k : kKinds)
+        Configure(benchmark::RegisterBenchmark(
+            (std::string("reader/fitting/ours/") + k).c_str(), Ours, std::string(k),
+            bmp::Pages::Fitting));
     return true;
 }();
 

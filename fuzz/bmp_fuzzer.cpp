@@ -3,6 +3,7 @@
 // the size it claims, never crash, hang, leak or touch memory out of bounds.
 #include "BmpReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.status == bmp::Status::Ok) {
         if (!r.image.pixels || r.image.width <= 0 || r.image.height <= 0) std::abort();
         // The last pixel exists: the sanitizers check the allocation's size.
-        volatile uint32_t last = r.image.pixels[size_t(r.image.width) * size_t(r.image.height) - 1];
+        const size_t count = size_t(r.image.width) * size_t(r.image.height);
+        volatile uint32_t last = r.image.pixels[count - 1];
         (void)last;
+        // Every pixel is opaque or missing, never what the storage held
+        // before (the sanitizer fills fresh heap blocks with a pattern).
+        for (size_t i = 0; i < std::min<size_t>(count, 4096); ++i) {
+            uint32_t p = r.image.pixels[i];
+            if (p >> 24 != 0xFF && p != bmp::kMissingPixel) std::abort();
+        }
     }
     return 0;
 }

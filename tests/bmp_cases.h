@@ -13,11 +13,13 @@ namespace bmp_cases {
 
 using bmp::Status;
 
-inline constexpr uint32_t kBlack = 0x000000;  // the missing-pixel colour, without alpha
+// A probe's colour for a pixel the file's data does not reach: the pixel must
+// be bmp::kMissingPixel, where any other probe wants an opaque 0xFFRRGGBB.
+inline constexpr uint32_t kMissing = 0x1000000;
 
 struct Probe {
     int x, y;
-    uint32_t rgb;  // 0xRRGGBB
+    uint32_t rgb;  // 0xRRGGBB, or kMissing
 };
 
 struct Case {
@@ -181,6 +183,46 @@ inline std::vector<uint8_t> WithSize(int32_t w, int32_t h) {
     return b.bytes;
 }
 
+// Pictures of the largest size whose files hold only a few pixels: what the
+// data does not reach must cost no memory (see the load test).
+inline constexpr int kBig = 8192;
+
+inline std::vector<uint8_t> BigCutShort24(bool topDown) {
+    BmpBytes b;
+    b.FileHeader(54).InfoHeader(kBig, topDown ? -kBig : kBig, 24);
+    b.Bgr(255, 0, 0).Bgr(0, 255, 0).U8(7);  // two pixels and a third's first byte
+    return b.bytes;
+}
+
+inline std::vector<uint8_t> BigIndexed8() {
+    BmpBytes b;
+    b.FileHeader(54 + 8).InfoHeader(kBig, kBig, 8, 0, 0, 2);
+    b.Bgr0(1, 2, 3).Bgr0(4, 5, 6);
+    b.Raw({1, 0, 9});  // index 9 is past the table
+    return b.bytes;
+}
+
+inline std::vector<uint8_t> BigFields16() {
+    BmpBytes b;
+    b.FileHeader(66).InfoHeader(kBig, -kBig, 16, 3);
+    b.U32(0xF800).U32(0x07E0).U32(0x001F);
+    b.U16(0x001F).U16(0xF800);  // full blue, full red
+    return b.bytes;
+}
+
+// Runs at the foot, a jump far up and right, one more run, and no end mark.
+inline std::vector<uint8_t> BigRle8() {
+    BmpBytes b;
+    b.FileHeader(54 + 16).InfoHeader(kBig, kBig, 8, 1, 0, 4);
+    Palette4(b);
+    b.Raw({3, 1});          // three red on the bottom row
+    b.Raw({0, 2, 200, 255});  // move 200 right and 255 up
+    b.Raw({0, 0});          // end of line
+    b.Raw({0, 2, 0, 255});  // 255 up again
+    b.Raw({2, 3});          // two blue
+    return b.bytes;
+}
+
 inline std::vector<Case> Cases() {
     const std::vector<Probe> four = {{0, 0, 0xFF0000}, {1, 0, 0x00FF00}, {0, 1, 0x0000FF},
                                      {1, 1, 0xFFFFFF}};
@@ -204,7 +246,7 @@ inline std::vector<Case> Cases() {
         {"4 bits", Indexed4(), Status::Ok, 3, 1,
          {{0, 0, 0xFF0000}, {1, 0, 0x00FF00}, {2, 0, 0x0000FF}}},
         {"8 bits, index past the table", Indexed8PastTable(), Status::Ok, 2, 1,
-         {{0, 0, 0x040506}, {1, 0, kBlack}}},
+         {{0, 0, 0x040506}, {1, 0, kMissing}}},
         {"colours-used above 256", manyColours.bytes, Status::Ok, 1, 1, {{0, 0, 0xC80000}}},
         {"16 bits, 5-5-5", Bits16Default(), Status::Ok, 2, 1, {{0, 0, 0xFF0000}, {1, 0, 0x000084}}},
         {"16 bits, bit fields 5-6-5", Bits16Fields565(), Status::Ok, 2, 1,
@@ -214,18 +256,34 @@ inline std::vector<Case> Cases() {
         {"32 bits, fields inside a version 4 header", Bits32FieldsInV4Header(), Status::Ok, 1, 1,
          {{0, 0, 0x112233}}},
         {"run-length 8", Rle8(), Status::Ok, 4, 2,
-         {{0, 0, kBlack}, {1, 0, 0x0000FF}, {2, 0, kBlack}, {0, 1, 0xFF0000}, {1, 1, 0xFF0000},
+         {{0, 0, kMissing}, {1, 0, 0x0000FF}, {2, 0, kMissing}, {0, 1, 0xFF0000}, {1, 1, 0xFF0000},
           {2, 1, 0x00FF00}, {3, 1, 0x0000FF}}},
         {"run-length 4", Rle4(), Status::Ok, 8, 1,
          {{0, 0, 0xFF0000}, {1, 0, 0x00FF00}, {4, 0, 0xFF0000}, {5, 0, 0x0000FF},
           {6, 0, 0xFF0000}, {7, 0, 0x00FF00}}},
         {"version 5 header", v5.bytes, Status::Ok, 1, 1, {{0, 0, 0x010203}}},
         {"pixel array cut short", Cut(Info24(), 54 + 8), Status::Ok, 2, 2,
-         {{0, 1, 0x0000FF}, {1, 1, 0xFFFFFF}, {0, 0, kBlack}, {1, 0, kBlack}}},
+         {{0, 1, 0x0000FF}, {1, 1, 0xFFFFFF}, {0, 0, kMissing}, {1, 0, kMissing}}},
         {"pixel array cut inside a pixel", Cut(Info24(), 54 + 5), Status::Ok, 2, 2,
-         {{0, 1, 0x0000FF}, {1, 1, kBlack}}},
+         {{0, 1, 0x0000FF}, {1, 1, kMissing}}},
         {"pixel offset past the end", Patch32(Info24(), 10, 5000), Status::Ok, 2, 2,
-         {{0, 0, kBlack}, {1, 1, kBlack}}},
+         {{0, 0, kMissing}, {1, 1, kMissing}}},
+        {"8192 x 8192 held in 7 bytes, bottom-up", BigCutShort24(false), Status::Ok, kBig, kBig,
+         {{0, kBig - 1, 0xFF0000}, {1, kBig - 1, 0x00FF00}, {2, kBig - 1, kMissing},
+          {kBig - 1, kBig - 1, kMissing}, {0, kBig - 2, kMissing}, {0, 0, kMissing}}},
+        {"8192 x 8192 held in 7 bytes, top-down", BigCutShort24(true), Status::Ok, kBig, kBig,
+         {{0, 0, 0xFF0000}, {1, 0, 0x00FF00}, {2, 0, kMissing}, {0, 1, kMissing},
+          {0, kBig - 1, kMissing}}},
+        {"8192 x 8192, 8 bits, cut short, index past the table", BigIndexed8(), Status::Ok, kBig,
+         kBig,
+         {{0, kBig - 1, 0x040506}, {1, kBig - 1, 0x010203}, {2, kBig - 1, kMissing},
+          {3, kBig - 1, kMissing}, {0, 0, kMissing}}},
+        {"8192 x 8192, 16-bit fields, top-down, cut short", BigFields16(), Status::Ok, kBig, kBig,
+         {{0, 0, 0x0000FF}, {1, 0, 0xFF0000}, {2, 0, kMissing}, {0, kBig - 1, kMissing}}},
+        {"8192 x 8192, run-length 8 with jumps, no end", BigRle8(), Status::Ok, kBig, kBig,
+         {{0, kBig - 1, 0xFF0000}, {2, kBig - 1, 0xFF0000}, {3, kBig - 1, kMissing},
+          {203, kBig - 256, kMissing}, {0, kBig - 512, 0x0000FF}, {1, kBig - 512, 0x0000FF},
+          {2, kBig - 512, kMissing}, {0, 0, kMissing}}},
 
         {"length 0", {}, Status::Empty},
         {"1 byte", {'B'}, Status::ReadError},

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,9 +34,9 @@ TEST_P(ReaderCase, DecodesAsExpected) {
     ASSERT_EQ(r.image.width, c.width);
     ASSERT_EQ(r.image.height, c.height);
     for (const Probe& p : c.probes) {
-        uint32_t got = r.image.pixels[size_t(p.y * c.width + p.x)];
-        EXPECT_EQ(got >> 24, 0xFFu) << "opaque at " << p.x << "," << p.y;
-        EXPECT_EQ(got & 0xFFFFFF, p.rgb) << "pixel " << p.x << "," << p.y;
+        uint32_t got = r.image.pixels[size_t(p.y) * size_t(c.width) + size_t(p.x)];
+        uint32_t want = p.rgb == kMissing ? bmp::kMissingPixel : 0xFF000000u | p.rgb;
+        EXPECT_EQ(got, want) << "pixel " << p.x << "," << p.y;
     }
 }
 
@@ -110,6 +112,38 @@ TEST(LoadFile, RefusesWhatIsNotARegularFile) {
         EXPECT_EQ(r.status, Status::OpenError) << row.name;
         EXPECT_EQ(r.osError, row.error) << row.name;
     }
+}
+
+// Resident memory of this process, from the system.
+int64_t ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+
+TEST(LoadFile, PicturesTheFileHoldsLittleOfCostLittleMemory) {
+    TempDir dir;
+    std::vector<std::string> names;
+    for (const Case& c : Cases()) {
+        if (c.width != kBig) continue;
+        names.push_back("big-" + std::to_string(names.size()) + ".bmp");
+        dir.Write(names.back(), c.file);
+    }
+    ASSERT_GE(names.size(), 5u);
+    std::vector<bmp::Result> held;
+    const int64_t before = ResidentKiB();
+    ASSERT_GT(before, 0);
+    for (const std::string& name : names) {
+        held.push_back(bmp::LoadFile(name));
+        ASSERT_EQ(held.back().status, Status::Ok) << name;
+        ASSERT_EQ(held.back().image.width, kBig);
+        ASSERT_EQ(held.back().image.height, kBig);
+    }
+    // All of them held at once; each would take 256 MiB if stored in full.
+    EXPECT_LT(ResidentKiB() - before, 32 * 1024) << "KiB more after " << names.size() << " loads";
+    EXPECT_EQ(held[0].image.pixels[size_t(kBig - 1) * kBig] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(held[0].image.pixels[0], bmp::kMissingPixel);
 }
 
 TEST(LoadFile, ReadsRegularFilesEmptyOrNot) {

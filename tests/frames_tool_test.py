@@ -2,6 +2,7 @@
 """veltrano-frames as a user runs it: frames_tool_test.py VELTRANO_FRAMES FRAMES_DIR"""
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -72,6 +73,35 @@ class FramesTool(unittest.TestCase):
         expected = bytes(c for row in read_bmp24(os.path.join(FRAMES, "K45.bmp"))
                          for px in row for c in px)
         self.assertEqual(raw, expected)
+
+    def test_pictures_the_file_holds_little_of(self):
+        """Pictures that claim 8192 x 8192 in a few bytes: check holds little
+        memory; export shows what the data does not reach as black."""
+        def bmp(width, height, pixels):
+            return b"BM" + struct.pack("<IHHIIiiHHIIiiII", 0, 0, 0, 54, 40, width, height, 1,
+                                       24, 0, 0, 2835, 2835, 0, 0) + pixels
+        for name in NAMES:
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(bmp(8192, 8192, b"\x10\x20\x30"))
+        child = subprocess.Popen([TOOL, "check", self.dir], stdout=subprocess.PIPE, text=True)
+        output = child.stdout.read()
+        child.stdout.close()
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual((child.returncode, output),
+                         (0, "".join("%s: 8192 x 8192\n" % n for n in NAMES)))
+        # Stored in full, each would take 256 MiB.
+        self.assertLess(usage.ru_maxrss, 128 * 1024, "KiB at most")
+        small = os.path.join(self.dir, "small.bmp")
+        with open(small, "wb") as f:
+            f.write(bmp(2, 2, b"\x10\x20\x30"))  # the bottom row's first pixel
+        out = os.path.join(self.dir, "small.png")
+        self.assertEqual(run("export", small, out).returncode, 0)
+        convert = "/usr/bin/convert-im6.q16" if os.path.exists("/usr/bin/convert-im6.q16") \
+            else "convert"
+        raw = subprocess.run([convert, out, "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True).stdout
+        self.assertEqual(raw, bytes(6) + bytes((0x30, 0x20, 0x10)) + bytes(3))
 
     def test_failures_write_nothing_and_say_why(self):
         bad = os.path.join(self.dir, "bad.bmp")

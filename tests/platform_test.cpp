@@ -306,4 +306,16 @@ TEST(Surface, ALineReportsOnlyThePiecesItChanged) {
     }
 }
 
+// A picture's missing pixels are the all-zero word; on the surface they are
+// opaque black, like every pixel a picture gives.
+TEST(Surface, CopiesPicturesOpaque) {
+    TSurface surface(3, 1, 13421772);
+    const uint32_t picture[2] = {bmp::kMissingPixel, 0xFF112233};
+    surface.Copy(0, 0, 2, 1, picture);
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(surface.Bits());
+    EXPECT_EQ(row[0], 0xFF000000u);
+    EXPECT_EQ(row[1], 0xFF112233u);
+    EXPECT_EQ(row[2], 0xFFCCCCCCu);
+}
+
 }  // namespace

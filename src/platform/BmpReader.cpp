@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -118,8 +120,6 @@ struct Picture {
     uint32_t palette[256];
 };
 
-void Fill(uint32_t* out, uint64_t count) { std::fill_n(out, count, kMissingPixel); }
-
 void RowIndexed1(const uint8_t* in, uint32_t* out, int32_t n, const uint32_t* palette) {
     int32_t x = 0;
     for (; x + 8 <= n; x += 8) {
@@ -193,8 +193,8 @@ void RowFields(const uint8_t* in, uint32_t* out, int32_t n, int bytes, const Cha
     }
 }
 
-// Uncompressed and bit-field pixel arrays. Rows the data does not reach, in
-// whole or in part, get the missing colour.
+// Uncompressed and bit-field pixel arrays. What the data does not reach, in
+// whole rows or in part of one, is left as it is: the missing colour.
 void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
     const int32_t w = pic.width;
     const int bits = pic.bitCount;
@@ -209,14 +209,13 @@ void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pix
     for (int32_t r = 0; r < pic.height; ++r) {
         uint32_t* out = pixels + uint64_t(pic.topDown ? r : pic.height - 1 - r) * uint64_t(w);
         uint64_t start = uint64_t(r) * pic.rowLength;
+        if (start >= data.size()) break;  // and so are all later rows
         int32_t n = w;
-        if (start >= data.size()) {
-            n = 0;
-        } else if (data.size() - start < pic.rowLength) {
+        if (data.size() - start < pic.rowLength) {
             uint64_t whole = (data.size() - start) * 8 / uint64_t(bits);
             n = static_cast<int32_t>(std::min<uint64_t>(whole, uint64_t(w)));
         }
-        const uint8_t* in = data.data() + (n > 0 ? start : 0);
+        const uint8_t* in = data.data() + start;
         if (fields) {
             RowFields(in, out, n, bits / 8, channels.data());
         } else {
@@ -228,31 +227,29 @@ void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pix
                 default: Row32(in, out, n); break;
             }
         }
-        Fill(out + n, uint64_t(w - n));
     }
 }
 
-// Run-length pixel arrays (8 and 4 bits), always stored bottom-up. Pixels
-// past a row's end are dropped; what no run reaches keeps the missing colour.
-void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
+// Run-length pixel arrays (8 and 4 bits), always stored bottom-up: calls
+// visit(offset, n, index) for each piece of a row the data gives, n pixels
+// from offset on whose colour indices are index(0) to index(n - 1). No pixel
+// is given twice; pixels past a row's end are dropped.
+template <class Visit>
+void WalkRunLength(const Picture& pic, std::span<const uint8_t> data, Visit&& visit) {
     const bool four = pic.compression == kCompressionRle4;
     const uint64_t w = uint64_t(pic.width);
     const uint64_t h = uint64_t(pic.height);
-    Fill(pixels, w * h);
     uint64_t x = 0, y = 0;
     size_t pos = 0;
-    auto put = [&](uint8_t index) {
-        if (x < w) pixels[(h - 1 - y) * w + x] = pic.palette[index];
-        ++x;
-    };
+    auto room = [&] { return x < w ? w - x : 0; };
     while (y < h && pos + 2 <= data.size()) {
-        uint8_t count = data[pos], value = data[pos + 1];
+        const uint8_t count = data[pos], value = data[pos + 1];
         pos += 2;
         if (count > 0) {
-            uint64_t n = std::min<uint64_t>(count, x < w ? w - x : 0);
-            for (uint64_t i = 0; i < n; ++i)
-                put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
-            x += count - n;
+            visit((h - 1 - y) * w + x, std::min<uint64_t>(count, room()), [&](uint64_t i) {
+                return uint8_t(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+            });
+            x += count;
         } else if (value == 0) {  // end of line
             x = 0;
             ++y;
@@ -264,17 +261,30 @@ void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t
             y += data[pos + 1];
             pos += 2;
         } else {  // a literal run of `value` pixels, padded to a 16-bit boundary
-            size_t bytes = four ? (value + 1u) / 2 : value;
-            size_t present = std::min(bytes, data.size() - pos);
-            for (size_t i = 0; i < value; ++i) {
-                size_t at = four ? i / 2 : i;
-                if (at >= present) break;
-                uint8_t b = data[pos + at];
-                put(four ? (i % 2 == 0 ? b >> 4 : b & 15) : b);
-            }
+            const size_t bytes = four ? (value + 1u) / 2 : value;
+            const size_t present = std::min(bytes, data.size() - pos);
+            const uint64_t given = four ? std::min<uint64_t>(value, 2 * present) : present;
+            const uint8_t* in = data.data() + pos;
+            visit((h - 1 - y) * w + x, std::min(given, room()), [&](uint64_t i) {
+                return uint8_t(four ? (i % 2 == 0 ? in[i / 2] >> 4 : in[i / 2] & 15) : in[i]);
+            });
+            x += given;
             pos += bytes + (bytes & 1);
         }
     }
+}
+
+// What no run reaches is left as it is, the missing colour.
+void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
+    WalkRunLength(pic, data, [&](uint64_t offset, uint64_t n, auto index) {
+        for (uint64_t i = 0; i < n; ++i) pixels[offset + i] = pic.palette[index(i)];
+    });
+}
+
+uint64_t RunLengthPixels(const Picture& pic, std::span<const uint8_t> data) {
+    uint64_t count = 0;
+    WalkRunLength(pic, data, [&](uint64_t, uint64_t n, auto) { count += n; });
+    return count;
 }
 
 Result Fail(Status status, int osError = 0) {
@@ -304,23 +314,34 @@ void PixelsDeleter::operator()(uint32_t* pixels) const {
     if (mappedBytes != 0) {
         munmap(pixels, mappedBytes);
     } else {
-        delete[] pixels;
+        std::free(pixels);
     }
 }
 
-Pixels AllocatePixels(size_t count) {
+Pixels AllocatePixels(size_t count, Pages pages) {
+    static_assert(kMissingPixel == 0, "storage starts as all-zero words");
+    if (count > SIZE_MAX / sizeof(uint32_t)) return Pixels();
 #ifndef VELTRANO_HEAP_ONLY
+    constexpr size_t kOwnMapping = size_t{128} << 10;
     constexpr size_t kHugePage = size_t{2} << 20;
     const size_t bytes = count * sizeof(uint32_t);
-    if (bytes >= 2 * kHugePage) {
-        const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (bytes >= kOwnMapping) {
+        // Anonymous memory reads as zero until written. Huge pages only where
+        // asked for and at least one fits; otherwise they are ruled out, also
+        // against a system that would give them unasked or gather the written
+        // pages into them later.
+        const bool huge = pages == Pages::Huge && bytes >= kHugePage;
+        const size_t mapped = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
         void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return Pixels();
-        madvise(p, mapped, MADV_HUGEPAGE);
+        madvise(p, mapped, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
         return Pixels(static_cast<uint32_t*>(p), PixelsDeleter{mapped});
     }
+#else
+    (void)pages;
 #endif
-    return Pixels(new (std::nothrow) uint32_t[count]);
+    // calloc, not a fill: large blocks come zeroed from the system unwritten.
+    return Pixels(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
 }
 
 std::span<const uint8_t> MemorySource::Read(uint64_t offset, size_t length) {
@@ -329,7 +350,7 @@ std::span<const uint8_t> MemorySource::Read(uint64_t offset, size_t length) {
                          std::min<uint64_t>(length, data_.size() - offset));
 }
 
-Result Decode(ByteSource& source) {
+Result Decode(ByteSource& source, Pages pages) {
     if (source.Size() == 0) return Fail(Status::Empty);
     Cursor in(source);
 
@@ -421,8 +442,16 @@ Result Decode(ByteSource& source) {
     in.Seek(pixelOffset);
     std::span<const uint8_t> data = in.ReadUpTo(wanted);
 
+    // Huge pages save most of the page faults where the data writes at least
+    // half of the picture; they then hold at most twice what is written.
+    // Otherwise 4 KiB pages: only the pages written are held.
+    if (pages == Pages::Fitting) {
+        const bool dense = runLength ? RunLengthPixels(pic, data) * 2 >= pixelCount
+                                     : data.size() * 2 >= pic.rowLength * uint64_t(rows);
+        pages = dense ? Pages::Huge : Pages::Small;
+    }
     Result result;
-    result.image.pixels = AllocatePixels(pixelCount);
+    result.image.pixels = AllocatePixels(pixelCount, pages);
     if (!result.image.pixels) return Fail(Status::OsError, ENOMEM);
     result.image.width = pic.width;
     result.image.height = pic.height;
@@ -437,9 +466,9 @@ Result Decode(ByteSource& source) {
     return result;
 }
 
-Result Decode(std::span<const uint8_t> file) {
+Result Decode(std::span<const uint8_t> file, Pages pages) {
     MemorySource source(file);
-    return Decode(source);
+    return Decode(source, pages);
 }
 
 namespace {

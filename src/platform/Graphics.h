@@ -72,7 +72,8 @@ public:
     // of length 0 leaves the bitmap as it is, without error.
     void LoadFromFile(const std::string& fileName);
 
-    // Rows top first, 0xFFRRGGBB; null when empty.
+    // Rows top first, 0xFFRRGGBB, and bmp::kMissingPixel (0, drawn black)
+    // where the file's data does not reach; null when empty.
     const uint32_t* Pixels() const { return image_.pixels.get(); }
     const std::vector<uint8_t>& HeaderExtra() const { return image_.headerExtra; }
 

@@ -205,8 +205,9 @@ void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height,
     QImage& image = image_->pixels;
     for (int64_t row = top; row < bottom; ++row) {
         const uint32_t* from = pixels + (row - y) * int64_t(width) + (left - x);
-        std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(int(row))) + left, from,
-                    size_t(right - left) * 4);
+        uint32_t* to = reinterpret_cast<uint32_t*>(image.scanLine(int(row))) + left;
+        // Made opaque: a picture's missing pixels are the all-zero word, black.
+        for (int64_t i = 0; i < right - left; ++i) to[i] = from[i] | 0xFF000000u;
     }
     Changed({int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)});
 }

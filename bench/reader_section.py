@@ -1,0 +1,161 @@
+# SPDX-License-Identifier: MIT
+"""The frame reader's part of docs/benchmarks.md, from the Google Benchmark
+JSON of bench/reader_bench (with repetitions): section(results_dir) reads
+results_dir/reader.json and gives markdown lines."""
+import json
+import os
+
+SETTINGS = [("4k", "4 KiB pages"), ("huge", "huge pages")]
+SIDES = ["ours", "qt", "qt+rgb32", "copy"]
+
+
+def _name(run_name):
+    # reader/<setting>/<side>/<picture>[/min_time:...]
+    parts = [p for p in run_name.split("/") if ":" not in p]
+    return parts[1], parts[2], "/".join(parts[3:])
+
+
+def _ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+
+def load(path):
+    """{setting: {picture: {side: {"median", "min", "max", "huge_kib"}}}}, pictures in order."""
+    with open(path) as f:
+        data = json.load(f)
+    figures, order = {}, []
+    for b in data["benchmarks"]:
+        if b.get("error_occurred"):
+            continue
+        setting, side, picture = _name(b["run_name"])
+        if picture not in order:
+            order.append(picture)
+        cell = figures.setdefault(setting, {}).setdefault(picture, {}).setdefault(side, {})
+        which = b.get("aggregate_name")
+        if which in ("median", "min", "max"):
+            cell[which] = _ms(b)
+            if which == "median":
+                cell["huge_kib"] = b.get("huge_kib", 0)
+        elif b.get("run_type", "iteration") == "iteration":
+            cell.setdefault("runs", []).append(_ms(b))
+            cell["huge_kib"] = b.get("huge_kib", 0)
+    # Without aggregates (one repetition), the runs themselves.
+    for pictures in figures.values():
+        for sides in pictures.values():
+            for cell in sides.values():
+                runs = sorted(cell.pop("runs", []))
+                if runs and "median" not in cell:
+                    cell.update(median=runs[len(runs) // 2], min=runs[0], max=runs[-1])
+    return figures, order
+
+
+def _time(cell):
+    if not cell:
+        return "—"
+    digits = 3 if cell["median"] < 1 else 1
+    return "%.*f (%.*f–%.*f)" % (digits, cell["median"], digits, cell["min"], digits, cell["max"])
+
+
+def _ratio(a, b):
+    """a ÷ b: the ratio of the medians, and the widest ratio the spreads allow."""
+    if not a or not b:
+        return "—"
+    return "%.2f× (%.2f–%.2f)" % (a["median"] / b["median"], a["min"] / b["max"],
+                                  a["max"] / b["min"])
+
+
+def section(results_dir):
+    figures, order = load(os.path.join(results_dir, "reader.json"))
+    lines = ["## The frame reader", "",
+             "4096 × 4096 pictures the benchmark makes, and a shipped 100 × 100 frame, decoded",
+             "from memory (`bench/reader_bench.cpp`). Every side writes into memory allocated",
+             "the same way, fresh for every decoding: once all in 4 KiB pages, once all in",
+             "huge pages where the system has them. Times in ms: median of the repetitions,",
+             "with the least and the most in brackets; a ratio is that of the medians, with",
+             "the widest ratio the two spreads allow in brackets.", "",
+             "- *ours*: our reader, into the 32-bit rows the program draws from.",
+             "- *Qt read*: `QImageReader` on the same bytes, decoding into a `QImage` of",
+             "  Qt's own form for the picture over memory allocated as ours (Indexed8 for",
+             "  8-bit, 4-bit and run-length pictures, Mono for 1-bit, RGB32 for the rest).",
+             "- *Qt + RGB32*: the same, then `convertTo(Format_RGB32)`, our 32-bit form;",
+             "  only where Qt's own form is another. Qt allocates the converted picture",
+             "  itself (`malloc`, so 4 KiB pages): in the huge-page table this row is not",
+             "  like for like, as only its decoding writes into huge pages.",
+             "- *copy*: the floor, a copy of the decoded picture's bytes (4 a pixel) from",
+             "  warm memory into fresh memory allocated the same way.", ""]
+    slower, floors, converted = [], [], []
+    for setting, title in SETTINGS:
+        pictures = figures.get(setting)
+        if not pictures:
+            if setting == "huge":
+                lines += ["The system gives no huge pages, so there is no huge-page table.", ""]
+            continue
+        got_huge = any(sides.get("ours", {}).get("huge_kib", 0) > 0 for sides in pictures.values())
+        lines += ["### All in %s" % title, ""]
+        if setting == "huge" and not got_huge:
+            lines += ["The system was asked for huge pages but gave none: these are 4 KiB "
+                      "pages too.", ""]
+        lines += ["| picture | ours | Qt read | Qt + RGB32 | copy | Qt read ÷ ours "
+                  "| Qt + RGB32 ÷ ours | ours ÷ copy |",
+                  "|---|---:|---:|---:|---:|---:|---:|---:|"]
+        for picture in order:
+            sides = pictures.get(picture)
+            if not sides:
+                continue
+            ours, qt, conv, copy = (sides.get(s) for s in SIDES)
+            lines.append("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
+                picture, _time(ours), _time(qt), _time(conv), _time(copy), _ratio(qt, ours),
+                _ratio(conv, ours), _ratio(ours, copy)))
+            if not ours:
+                continue
+            for side, label in ((qt, "Qt's read into its own form"),
+                                (conv, "Qt's read and conversion")):
+                if side and ours["median"] > side["median"]:
+                    slower.append("%s, %s: ours %.2f× the time of %s" % (
+                        picture, title, ours["median"] / side["median"], label))
+            if copy:
+                floors.append(ours["median"] / copy["median"])
+            if conv and setting == "4k":
+                converted.append(conv["median"] / ours["median"])
+        lines.append("")
+    if floors:
+        lines += ["Ours takes %.2f× to %.2f× the time of the copy into the same memory."
+                  % (min(floors), max(floors))]
+    if slower:
+        lines += ["", "Where ours is slower than Qt:", ""] + ["- %s." % s for s in slower]
+    lines += ["", "Qt's own form holds 1 byte a pixel for 8-bit, 4-bit and run-length pictures",
+              "and 1 bit for 1-bit ones, where ours and the copy hold 4: its read writes a",
+              "quarter or a thirty-second of the memory."]
+    if converted:
+        faster = [c for c in converted if c < 1]
+        lines += ["Read and converted to our 32-bit form, all in 4 KiB pages (the one table",
+                  "where the conversion too is like for like), Qt takes %.2f× to %.2f× our time%s."
+                  % (min(converted), max(converted),
+                     "" if not faster else " (less than ours in %d rows)" % len(faster))]
+    lines.append("")
+    fitting = figures.get("fitting")
+    if fitting:
+        lines += ["### As the program loads", "",
+                  "When the program loads a frame, our reader picks the pages itself: huge",
+                  "pages only where the file's data writes at least half of the picture (for",
+                  "run-length data it counts the pixels first), 4 KiB pages otherwise, so that",
+                  "pixels a file does not reach cost no memory.", "",
+                  "| picture | ours, its own pages | pages taken | ÷ ours in 4 KiB pages "
+                  "| ÷ ours in huge pages |", "|---|---:|---|---:|---:|"]
+        for picture in order:
+            cell = fitting.get(picture, {}).get("ours")
+            if not cell:
+                continue
+            small = figures.get("4k", {}).get(picture, {}).get("ours")
+            huge = figures.get("huge", {}).get(picture, {}).get("ours")
+            lines.append("| %s | %s | %s | %s | %s |" % (
+                picture, _time(cell), "huge" if cell.get("huge_kib", 0) > 0 else "4 KiB",
+                _ratio(cell, small), _ratio(cell, huge)))
+        lines.append("")
+    return lines
+
+
+if __name__ == "__main__":
+    import sys
+    print("\n".join(section(sys.argv[1])))
