@@ -23,9 +23,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e
 from xdriver import Display, choose  # noqa: E402
 
 DESKTOP_ID = "org.veltrano.Veltrano"
-# The sanitizer build's programs are built without fortify (the sanitizers
-# replace those functions) and link the sanitizer runtimes; lintian rightly
-# calls them unhardened, so that build's package is not given to lintian.
+# The sanitizer build goes without Debian's hardening flags (fortify does not
+# work with the sanitizers' own versions of those functions, nor without
+# optimisation), so lintian rightly calls its programs unhardened there.
 SANITIZED = os.environ.get("VELTRANO_SANITIZED") == "1"
 
 
@@ -93,20 +93,24 @@ class Package(unittest.TestCase):
                         "doc/veltrano/changelog.gz"]:
             self.installed(pattern)
 
-    @unittest.skipIf(SANITIZED, "the sanitizer build is not hardened")
     def test_lintian_finds_nothing_to_fix(self):
         # Only the maintainer's address is left to the packager
-        # (VELTRANO_MAINTAINER); everything else lintian warns of is ours.
+        # (VELTRANO_MAINTAINER); every other error or warning, and any
+        # hardening tag, is ours to fix.
         r = subprocess.run(["lintian", "--pedantic", "-I", "--no-tag-display-limit", self.deb],
                            capture_output=True, text=True)
+        self.assertNotIn("Traceback", r.stderr)
         maintainer = subprocess.run(["dpkg-deb", "-f", self.deb, "Maintainer"],
                                     capture_output=True, text=True, check=True).stdout
         address = maintainer[maintainer.index("<") + 1:maintainer.index(">")]
-        complaints = [line for line in r.stdout.splitlines()
-                      if line[:2] in ("E:", "W:")
-                      and not (line.split()[2].startswith("bogus-mail-host") and address in line)]
+        complaints = []
+        for line in r.stdout.splitlines():
+            level, tag = line[:2], line.split()[2]
+            if tag.startswith("bogus-mail-host") and address in line:
+                continue
+            if level in ("E:", "W:") or (tag.startswith("hardening-") and not SANITIZED):
+                complaints.append(line)
         self.assertEqual(complaints, [], r.stdout)
-        self.assertNotIn("Traceback", r.stderr)
 
     def test_the_same_bytes_whatever_the_umask(self):
         again = build_package(os.path.join(self.work, "002"), 0o002)
