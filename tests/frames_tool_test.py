@@ -88,6 +88,8 @@ class FramesTool(unittest.TestCase):
             (("export", os.path.join(FRAMES, "K0.bmp"), os.path.join(self.dir, "no", "o.png")),
              1, None),
             (("make", os.path.join(self.dir, "missing")), 1, None),
+            (("export", os.path.join(FRAMES, "K0.bmp"), ""), 1,
+             "veltrano-frames: : No such file or directory\n"),
             ((), 2, None),
             (("roll",), 2, None),
             (("check", "a", "b"), 2, None),

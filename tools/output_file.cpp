@@ -46,6 +46,7 @@ int Resolve(const std::string& path, Target& target) {
         target.kind = Kind::kStandardOutput;
         return 0;
     }
+    if (path.empty()) return ENOENT;
     std::string p = path;
     for (int hops = 0;; ++hops) {
         struct stat st;
