@@ -1,16 +1,21 @@
 # SPDX-License-Identifier: MIT
-"""veltrano-frames as a user runs it: frames_tool_test.py VELTRANO_FRAMES FRAMES_DIR"""
+"""veltrano-frames as a user runs it:
+frames_tool_test.py VELTRANO_FRAMES FRAMES_DIR MANUAL_PAGE"""
 import os
+import re
 import shutil
+import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 TOOL = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
-del sys.argv[1:3]
+MANUAL_PAGE = os.path.abspath(sys.argv[3])
+del sys.argv[1:4]
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
 from xdriver import read_bmp24  # noqa: E402
 
@@ -113,10 +118,18 @@ class FramesTool(unittest.TestCase):
             (("export", os.path.join(FRAMES, "K0.bmp"), os.path.join(self.dir, "no", "o.png")),
              1, None),
             (("make", os.path.join(self.dir, "missing")), 1, None),
+            (("export", os.path.join(FRAMES, "K0.bmp"), ""), 1,
+             "veltrano-frames: : No such file or directory\n"),
             ((), 2, None),
             (("roll",), 2, None),
             (("check", "a", "b"), 2, None),
             (("export", bad), 2, None),
+            (("check", "--help", "x"), 2, None),
+            (("make", "x", "--help"), 2, None),
+            (("--help", "x"), 2, None),
+            (("--version", "--help"), 2, None),
+            (("make", "-x"), 2, None),
+            (("export", "-x", bad), 2, None),
         ]
         for args, status, message in rows:
             with self.subTest(args=args):
@@ -138,6 +151,134 @@ class FramesTool(unittest.TestCase):
         r = run("--version")
         self.assertEqual(r.returncode, 0)
         self.assertRegex(r.stdout, r"^veltrano-frames \d+\.\d+\.\d+\n$")
+        for command, synopsis in [("make", "make DIR"), ("check", "check [DIR]"),
+                                  ("export", "export FILE.bmp OUT.png")]:
+            with self.subTest(command=command):
+                r = run(command, "--help", cwd=self.dir)
+                self.assertEqual((r.returncode, r.stderr), (0, ""))
+                self.assertTrue(r.stdout.startswith("usage: veltrano-frames %s\n" % synopsis))
+                self.assertEqual(os.listdir(self.dir), [])
+
+    def test_help_and_manual_page_say_the_same(self):
+        # Each entry of --help ("  TERM" and its lines indented by six) is in
+        # the manual page as formatted for reading, words and order alike.
+        page = subprocess.run(["man", "-l", MANUAL_PAGE], capture_output=True, text=True,
+                              check=True, env=dict(os.environ, LC_ALL="C", MANWIDTH="80"))
+        self.assertEqual(page.stderr, "")
+        manual = " ".join(page.stdout.split())
+        entries = re.findall(r"^  (\S.*)\n((?:      .*\n)+)", run("--help").stdout, re.M)
+        self.assertGreaterEqual(len(entries), 9)  # three commands, three options, three statuses
+        for term, text in entries:
+            with self.subTest(term=term):
+                self.assertIn(" ".join((term + " " + text).split()), manual)
+
+    def test_operands_after_double_dash(self):
+        r = run("export", "--", os.path.join(FRAMES, "K0.bmp"), "-x.png", cwd=self.dir)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(os.listdir(self.dir), ["-x.png"])
+
+
+class ExportTargets(unittest.TestCase):
+    """What stands at the output path keeps its kind; the PNG arrives there."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.bmp = os.path.join(FRAMES, "K45.bmp")
+        reference = os.path.join(self.dir, "reference.png")
+        self.assertEqual(run("export", self.bmp, reference).returncode, 0)
+        with open(reference, "rb") as f:
+            self.png = f.read()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def test_links_are_followed_to_the_file_they_name(self):
+        os.mkdir(self.path("sub"))
+        with open(self.path("sub/old.png"), "wb") as f:
+            f.write(b"old")
+        os.chmod(self.path("sub/old.png"), 0o640)
+        os.symlink("sub/old.png", self.path("link"))
+        os.symlink("link", self.path("chain"))  # a link to a link
+        os.symlink("sub/new.png", self.path("dangling"))
+        for link, target in [("link", "sub/old.png"), ("chain", "sub/old.png"),
+                             ("dangling", "sub/new.png")]:
+            with self.subTest(link=link):
+                r = run("export", self.bmp, self.path(link))
+                self.assertEqual((r.returncode, r.stderr), (0, ""))
+                self.assertTrue(os.path.islink(self.path(link)))
+                self.assertTrue(stat.S_ISREG(os.lstat(self.path(target)).st_mode))
+                self.assertEqual(self.read(target), self.png)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("sub/old.png")).st_mode), 0o640)
+        self.assertEqual(sorted(os.listdir(self.path("sub"))), ["new.png", "old.png"])
+
+    def test_a_regular_file_is_replaced_whole_or_not_at_all(self):
+        target = self.path("out.png")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        before = os.stat(target).st_ino
+        bad = self.path("bad.bmp")
+        with open(bad, "wb") as f:
+            f.write(b"BM" + bytes(60))
+        self.assertEqual(run("export", bad, target).returncode, 1)
+        self.assertEqual(self.read("out.png"), b"old")
+        self.assertEqual(run("export", self.bmp, target).returncode, 0)
+        self.assertEqual(self.read("out.png"), self.png)
+        self.assertNotEqual(os.stat(target).st_ino, before, "a new file took its place")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["bad.bmp", "out.png", "reference.png"])
+
+    def test_a_fifo_is_written_in_place(self):
+        fifo = self.path("fifo")
+        os.mkfifo(fifo)
+        got = []
+        reader = threading.Thread(target=lambda: got.append(open(fifo, "rb").read()))
+        reader.start()
+        r = run("export", self.bmp, fifo)
+        reader.join(10)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(got, [self.png])
+        self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+
+    def test_standard_output(self):
+        for path in ["-", "/dev/stdout"]:
+            with self.subTest(path=path):
+                r = subprocess.run([TOOL, "export", self.bmp, path], capture_output=True)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                self.assertEqual(r.stdout, self.png)
+        # A closed standard output is an error, not silence.
+        r = subprocess.run([TOOL, "export", self.bmp, "-"], capture_output=True, text=True,
+                           preexec_fn=lambda: os.close(1))
+        self.assertEqual((r.returncode, r.stderr),
+                         (1, "veltrano-frames: standard output: Bad file descriptor\n"))
+
+    def test_devices_are_written_in_place(self):
+        os.mknod(self.path("null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        os.mknod(self.path("full"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+        for name, status, message in [
+                ("null", 0, ""),
+                ("full", 1, "veltrano-frames: %s: No space left on device\n" % self.path("full"))]:
+            with self.subTest(name=name):
+                r = run("export", self.bmp, self.path(name))
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (status, "", message))
+                self.assertTrue(stat.S_ISCHR(os.lstat(self.path(name)).st_mode))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["full", "null", "reference.png"])
+
+    def test_make_writes_through_links(self):
+        os.mkdir(self.path("real"))
+        os.symlink("real", self.path("folder"))  # a linked folder
+        os.symlink("../K0-elsewhere.bmp", self.path("real/K0.bmp"))
+        r = run("make", self.path("folder"))
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertTrue(os.path.islink(self.path("real/K0.bmp")))
+        with open(os.path.join(FRAMES, "K0.bmp"), "rb") as f:
+            self.assertEqual(self.read("K0-elsewhere.bmp"), f.read())
+        self.assertEqual(sorted(os.listdir(self.path("real"))), sorted(NAMES))
 
 
 if __name__ == "__main__":

@@ -4,21 +4,27 @@
 //   OUT_DIR/<N>x<N>/veltrano.png   for the desktop's icon theme
 //   OUT_DIR/scalable/veltrano.svg
 #include "PngWriter.h"
+#include "output_file.h"
 #include "wheel_art.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <filesystem>
 
 static bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    int error = png::WriteFile(path, bytes);
-    if (error != 0) std::fprintf(stderr, "makeicons: %s: %s\n", path.c_str(), std::strerror(error));
-    return error == 0;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    int code = error ? error.value() : bytes.empty() ? ENOMEM : files::WriteFile(path, bytes);
+    if (code != 0) std::fprintf(stderr, "makeicons: %s: %s\n", path.c_str(), std::strerror(code));
+    return code == 0;
 }
 
 int main(int argc, char** argv) {
+    files::GuardStandardStreams();
     if (argc != 2) {
         std::fprintf(stderr, "usage: makeicons OUT_DIR\n");
         return 2;

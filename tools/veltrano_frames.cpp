@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // veltrano-frames: makes and checks the wheel pictures the way veltrano reads
-// them. See `veltrano-frames --help`.
+// them. See `veltrano-frames --help` and veltrano-frames(1).
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "PngWriter.h"
+#include "output_file.h"
 #include "wheel_art.h"
 
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,23 +24,53 @@ const char kUsage[] =
     "       veltrano-frames export FILE.bmp OUT.png\n"
     "       veltrano-frames --help | --version\n";
 
-const char kHelp[] =
-    "\n"
-    "  make DIR      write the six default wheel pictures K0.bmp ... K75.bmp into DIR\n"
-    "  check [DIR]   load the six pictures in DIR (default: the current directory)\n"
-    "                exactly as veltrano does at start-up, in its order; print each\n"
-    "                one's size or the message veltrano would show, and stop where\n"
-    "                veltrano stops. Exit status 0 only when veltrano would start\n"
-    "                without a message.\n"
-    "  export FILE.bmp OUT.png\n"
-    "                write the picture as veltrano decodes and draws it\n"
-    "\n"
-    "Exit status: 0 on success, 1 when a picture or file fails, 2 for a usage error.\n";
+// The manual page, veltrano-frames(1), says the same.
+struct Command {
+    const char* name;
+    const char* synopsis;
+    const char* description;
+};
+const Command kCommands[] = {
+    {"make", "make DIR",
+     "      Write the six default wheel pictures K0.bmp ... K75.bmp into DIR:\n"
+     "      all six, or none when one fails.\n"},
+    {"check", "check [DIR]",
+     "      Load the six pictures in DIR (default: the current directory)\n"
+     "      exactly as veltrano does at start-up, in its order; print each one's\n"
+     "      size or the message veltrano would show, and stop where veltrano\n"
+     "      stops. The exit status is 0 only when veltrano would start without a\n"
+     "      message.\n"},
+    {"export", "export FILE.bmp OUT.png",
+     "      Write the picture as veltrano decodes and draws it, as a PNG file.\n"
+     "      OUT.png - is standard output; a FIFO or a device is written in place;\n"
+     "      a symbolic link is followed and the file it names is replaced.\n"},
+};
+
+const char kOptions[] =
+    "Options:\n"
+    "  --help, -h\n"
+    "      Show this help; after a command, that command's help.\n"
+    "  --version\n"
+    "      Show the version.\n"
+    "  --\n"
+    "      End the options: what follows are operands, even when they begin\n"
+    "      with a dash.\n";
+
+const char kExitStatus[] =
+    "Exit status:\n"
+    "  0\n"
+    "      Success.\n"
+    "  1\n"
+    "      A picture or a file failed; the message says which and why. Nothing\n"
+    "      is written, and a regular file at the output path is left as it was.\n"
+    "  2\n"
+    "      A usage error: an unknown command or option, or a wrong number of\n"
+    "      operands.\n";
 
 const char* const kNames[] = {"K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
 
-int Usage(const char* problem) {
-    std::fprintf(stderr, "veltrano-frames: %s\n%s", problem, kUsage);
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "veltrano-frames: %s\n%s", problem.c_str(), kUsage);
     return 2;
 }
 
@@ -49,35 +79,60 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// All six files or none: each goes to a scratch file first.
+void PrintHelp() {
+    std::printf("%s\nMakes and checks the wheel pictures of veltrano the way it reads them.\n\n"
+                "Commands:\n", kUsage);
+    for (const Command& c : kCommands) std::printf("  %s\n%s", c.synopsis, c.description);
+    std::printf("\n%s\n%s", kOptions, kExitStatus);
+}
+
+void PrintHelp(const Command& c) {
+    std::printf("usage: veltrano-frames %s\n\n  %s\n%s\n%s", c.synopsis, c.synopsis, c.description,
+                kExitStatus);
+}
+
+// A command's arguments: --help alone, or operands; "--" ends the options.
+struct Arguments {
+    bool help = false;
+    std::vector<std::string> operands;
+};
+
+bool Parse(const std::vector<std::string>& args, Arguments& out, std::string& problem) {
+    bool options = true;
+    for (const std::string& a : args) {
+        if (options && a == "--") {
+            options = false;
+        } else if (options && (a == "--help" || a == "-h")) {
+            out.help = true;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            problem = "unknown option: " + a;
+            return false;
+        } else {
+            out.operands.push_back(a);
+        }
+    }
+    if (out.help && args.size() != 1) {
+        problem = "--help takes no other argument";
+        return false;
+    }
+    return true;
+}
+
+// All six files or none: each is written beside its place first.
 int Make(const std::string& dir) {
     struct stat st;
     if (stat(dir.c_str(), &st) != 0) return Fail(dir + ": " + SysErrorMessage(errno));
     if (!S_ISDIR(st.st_mode)) return Fail(dir + ": " + SysErrorMessage(ENOTDIR));
-    std::vector<std::string> scratch;
-    auto discard = [&] {
-        for (const std::string& s : scratch) unlink(s.c_str());
-    };
+    std::vector<files::Output> outputs;
     for (const art::Frame& frame : art::Frames()) {
-        std::string path = dir + "/." + frame.fileName + ".partial";
-        std::vector<uint8_t> bytes = art::WheelBitmap(frame.degrees);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-        int error = errno;
-        if (fd >= 0 && close(fd) != 0 && ok) ok = false, error = errno;
-        if (fd >= 0) scratch.push_back(path);
-        if (!ok) {
-            discard();
+        std::string path = dir + "/" + frame.fileName;
+        outputs.emplace_back(path);
+        if (int error = outputs.back().Write(art::WheelBitmap(frame.degrees)))
             return Fail(path + ": " + SysErrorMessage(error));
-        }
     }
-    for (size_t i = 0; i < scratch.size(); ++i) {
-        std::string final = dir + "/" + art::Frames()[i].fileName;
-        if (rename(scratch[i].c_str(), final.c_str()) != 0) {
-            int error = errno;
-            discard();
-            return Fail(final + ": " + SysErrorMessage(error));
-        }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (int error = outputs[i].Commit())
+            return Fail(dir + "/" + art::Frames()[i].fileName + ": " + SysErrorMessage(error));
     }
     return 0;
 }
@@ -109,36 +164,62 @@ int Export(const std::string& from, const std::string& to) {
         return Fail(from + ": " + BoxText(e.Message()));
     }
     if (bitmap.Empty()) return Fail(from + ": empty (length 0): no picture to export");
-    int error = png::WriteFile(to, png::Encode(bitmap.Width(), bitmap.Height(), bitmap.Pixels(), false));
-    if (error != 0) return Fail(to + ": " + SysErrorMessage(error));
+    std::vector<uint8_t> bytes = png::Encode(bitmap.Width(), bitmap.Height(), bitmap.Pixels(), false);
+    if (bytes.empty()) return Fail(to + ": " + SysErrorMessage(ENOMEM));
+    if (int error = files::WriteFile(to, bytes)) {
+        return Fail((to == "-" ? std::string("standard output") : to) + ": " + SysErrorMessage(error));
+    }
     return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.empty()) return Usage("a command is needed");
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "--version") {
+        if (args.size() != 1) return Usage(command + " takes no other argument");
+        if (command == "--version") {
+            std::printf("veltrano-frames %s\n", VELTRANO_VERSION);
+        } else {
+            PrintHelp();
+        }
+        return 0;
+    }
+    const Command* found = nullptr;
+    for (const Command& c : kCommands) {
+        if (command == c.name) found = &c;
+    }
+    if (!found) return Usage("unknown command: " + command);
+    Arguments a;
+    std::string problem;
+    if (!Parse(std::vector<std::string>(args.begin() + 1, args.end()), a, problem))
+        return Usage(command + ": " + problem);
+    if (a.help) {
+        PrintHelp(*found);
+        return 0;
+    }
+    const std::vector<std::string>& o = a.operands;
+    if (command == "make") {
+        if (o.size() != 1) return Usage("make takes one directory");
+        return Make(o[0]);
+    }
+    if (command == "check") {
+        if (o.size() > 1) return Usage("check takes at most one directory");
+        return Check(o.empty() ? "" : o[0]);
+    }
+    if (o.size() != 2) return Usage("export takes a BMP file and a PNG file");
+    return Export(o[0], o[1]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("a command is needed");
-    const std::string& command = args[0];
-    if (command == "--help" || command == "-h") {
-        std::printf("%s%s", kUsage, kHelp);
-        return 0;
+    files::GuardStandardStreams();
+    int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+    // What was printed must have arrived, as with any output file.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        int error = errno;
+        Fail("standard output: " + SysErrorMessage(error));
+        if (status == 0) status = 1;
     }
-    if (command == "--version") {
-        std::printf("veltrano-frames %s\n", VELTRANO_VERSION);
-        return 0;
-    }
-    if (command == "make") {
-        if (args.size() != 2) return Usage("make takes one directory");
-        return Make(args[1]);
-    }
-    if (command == "check") {
-        if (args.size() > 2) return Usage("check takes at most one directory");
-        return Check(args.size() == 2 ? args[1] : "");
-    }
-    if (command == "export") {
-        if (args.size() != 3) return Usage("export takes a BMP file and a PNG file");
-        return Export(args[1], args[2]);
-    }
-    return Usage(("unknown command: " + command).c_str());
+    return status;
 }
