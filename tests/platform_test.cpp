@@ -328,8 +328,11 @@ TEST(MessageBoxes, ShowPathsAsPlainTextAndFitTheScreen) {
         BoxWatcher watcher;
         QString selected, accessible;
         QRect box, ok, screen;
+        bool okFirst = false;
         watcher.inspect = [&](const BoxParts& parts) {
-            parts.text->setFocus();
+            okFirst = parts.box->focusWidget() == parts.ok;  // Return answers at once
+            QTest::keyClick(parts.box->focusWidget(), Qt::Key_Tab);  // on to the text
+            if (parts.box->focusWidget() != parts.text) return;
             QTest::keyClick(parts.text, Qt::Key_A, Qt::ControlModifier);
             selected = parts.text->textCursor().selectedText();
             QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(parts.text);
@@ -354,6 +357,7 @@ TEST(MessageBoxes, ShowPathsAsPlainTextAndFitTheScreen) {
         } else {
             EXPECT_EQ(shown, expected);
         }
+        EXPECT_TRUE(okFirst);
         EXPECT_EQ(selected.replace(QChar::ParagraphSeparator, '\n').toStdString(), shown);
         EXPECT_EQ(accessible.toStdString(), shown);
         ASSERT_LE(screen.width(), 1024);

@@ -8,7 +8,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
                desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
-               imagemagick)
+               imagemagick qt6-gtk-platformtheme)
 fi
 
 missing=()
