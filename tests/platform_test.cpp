@@ -304,8 +304,8 @@ TEST(MessageBoxes, ShowPathsAsPlainTextAndFitTheScreen) {
         int levels;
         bool startup;  // the "Application Error" box, else the exception box
     } rows[] = {
-        {"markup", "a &amp; <i>b <img src=x.png> <a href=x>l", "a &amp; <i>b <img src=x.png> <a href=x>l", 1,
-         false},
+        {"markup", "a &amp; <i>b <img src=x.png> <a href=x>l",
+         "a &amp; <i>b <img src=x.png> <a href=x>l", 1, false},
         {"not UTF-8", "caf\xE9 \xFF", "caf\\xE9 \\xFF", 1, false},
         {"very long", "d", "d", 3000, false},
         {"markup at start-up", "<b>bold <u>\xFF", "<b>bold <u>\\xFF", 1, true},
@@ -323,24 +323,26 @@ TEST(MessageBoxes, ShowPathsAsPlainTextAndFitTheScreen) {
             message = e.Message();
         }
         ASSERT_EQ(message, "Cannot open file \"" + path + "/K0.bmp\". No such file or directory");
-        const std::string expected = "Cannot open file \"" + shownPath + "/K0.bmp\". No such file or directory.";
+        const std::string expected =
+            "Cannot open file \"" + shownPath + "/K0.bmp\". No such file or directory.";
 
         BoxWatcher watcher;
         QString selected, accessible;
         QRect box, ok, screen;
         bool okFirst = false;
         watcher.inspect = [&](const BoxParts& parts) {
+            box = parts.box->frameGeometry();
+            ok = QRect(parts.ok->mapToGlobal(QPoint(0, 0)), parts.ok->size());
+            screen = parts.box->screen()->availableGeometry();
             okFirst = parts.box->focusWidget() == parts.ok;  // Return answers at once
-            QTest::keyClick(parts.box->focusWidget(), Qt::Key_Tab);  // on to the text
+            if (!okFirst) return;
+            QTest::keyClick(parts.ok, Qt::Key_Tab);  // on to the text
             if (parts.box->focusWidget() != parts.text) return;
             QTest::keyClick(parts.text, Qt::Key_A, Qt::ControlModifier);
             selected = parts.text->textCursor().selectedText();
             QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(parts.text);
-            if (reader != nullptr && reader->textInterface() != nullptr)
-                accessible = reader->textInterface()->text(0, reader->textInterface()->characterCount());
-            box = parts.box->frameGeometry();
-            ok = QRect(parts.ok->mapToGlobal(QPoint(0, 0)), parts.ok->size());
-            screen = parts.box->screen()->availableGeometry();
+            QAccessibleTextInterface* text = reader != nullptr ? reader->textInterface() : nullptr;
+            if (text != nullptr) accessible = text->text(0, text->characterCount());
         };
         static std::string startupMessage;
         if (row.startup) {

@@ -113,7 +113,8 @@ inline BoxParts PartsOf(QWidget* widget) {
 inline bool ShowsErrorIcon(const QLabel& icon) {
     const QPixmap shown = icon.pixmap();
     if (shown.isNull()) return false;
-    const QPixmap error = icon.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(shown.size());
+    const QPixmap error =
+        icon.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(shown.size());
     return shown.toImage() == error.toImage();
 }
 

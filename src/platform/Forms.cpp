@@ -155,7 +155,8 @@ public:
         FitText(*shown, text, owner);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-        buttons->setCenterButtons(style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
+        buttons->setCenterButtons(
+            style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
         ok->setDefault(true);
@@ -176,7 +177,8 @@ private:
     // as message boxes go), as tall as the wrapped text up to three fifths
     // of the screen, with a scroll bar beyond that.
     void FitText(QTextEdit& shown, const QString& text, QWidget* owner) {
-        const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+        const QScreen* screen =
+            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         const QFontMetrics metrics(shown.font());
         int longest = 0;
@@ -237,9 +239,7 @@ public:
                 from = end + 1;
             }
         } else {
-            const char* session = Env("XDG_SESSION_TYPE");
-            if (Env("WAYLAND_DISPLAY") != nullptr || (session != nullptr && std::strcmp(session, "wayland") == 0))
-                servers.push_back("wayland");
+            if (Env("WAYLAND_DISPLAY") != nullptr || WaylandSession()) servers.push_back("wayland");
             servers.push_back("xcb");
         }
         std::vector<std::string> tried;
@@ -258,11 +258,15 @@ public:
 private:
     static const char* Env(const char* name) { return std::getenv(name); }
 
+    static bool WaylandSession() {
+        const char* session = Env("XDG_SESSION_TYPE");
+        return session != nullptr && std::strcmp(session, "wayland") == 0;
+    }
+
+    // The Wayland library's own default when none is named.
     static std::string WaylandName() {
         const char* name = Env("WAYLAND_DISPLAY");
-        if (name != nullptr) return name;
-        const char* session = Env("XDG_SESSION_TYPE");
-        return session != nullptr && std::strcmp(session, "wayland") == 0 ? "wayland-0" : "";
+        return name != nullptr ? name : "wayland-0";
     }
 
     static bool XReachable(const std::string& name) {
@@ -287,7 +291,8 @@ private:
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return false;
-        const bool reached = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const bool reached =
+            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         close(fd);
         return reached;
     }
@@ -563,8 +568,8 @@ int TApplication::Execute(int argc, char** argv, void (*program)()) {
     const std::string unreachable = DisplayProbe(argc, argv).Unreachable();
     if (!unreachable.empty()) {
         const std::string exe = ExecutableFileName(argv);
-        const std::string line = Format(msg::kNoDisplayFormat, ReadableText(exe.substr(exe.rfind('/') + 1)).c_str(),
-                                        unreachable.c_str());
+        const std::string name = ReadableText(exe.substr(exe.rfind('/') + 1));
+        const std::string line = Format(msg::kNoDisplayFormat, name.c_str(), unreachable.c_str());
         std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
     }
