@@ -362,8 +362,8 @@ TEST(MessageBoxes, ShowPathsAsPlainTextAndFitTheScreen) {
         EXPECT_TRUE(okFirst);
         EXPECT_EQ(selected.replace(QChar::ParagraphSeparator, '\n').toStdString(), shown);
         EXPECT_EQ(accessible.toStdString(), shown);
-        ASSERT_LE(screen.width(), 1024);
-        ASSERT_LE(screen.height(), 768);
+        ASSERT_LE(screen.width(), 1024) << "ctest gives these tests a screen of 1024 x 768";
+        ASSERT_LE(screen.height(), 768) << "ctest gives these tests a screen of 1024 x 768";
         EXPECT_TRUE(screen.contains(box)) << box.width() << "x" << box.height();
         EXPECT_TRUE(box.contains(ok));
     }
