@@ -10,6 +10,7 @@
 
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,47 @@ TEST_F(FormTest, PressingOneInTheOpenDropDownShowsThePicture) {
     EXPECT_EQ(Px(20, 20), kFrame[1]);
     EXPECT_EQ(Px(119, 119), kFrame[1]);
     EXPECT_EQ(Px(120, 120), kWindow);
+}
+
+// F10, like a lone Alt, lights the first menu-bar item; Down opens it, Return
+// chooses its first command, Escape leaves the menu bar again.
+TEST_F(FormTest, F10AndALoneAltTakeTheKeyboardIntoTheMenuBar) {
+    WriteFrames();
+    Start();
+    QMenuBar* bar = MenuBarOf(kCaption);
+    ASSERT_NE(bar, nullptr);
+    QAction* actions = bar->actions()[0];
+    QWindow* window = Window()->windowHandle();
+    const auto key = [](QWindow* target, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyPress(target, k, m);
+        QTest::keyRelease(target, k, k == Qt::Key_Alt ? Qt::NoModifier : m);
+        Pump();
+    };
+    for (Qt::Key enter : {Qt::Key_F10, Qt::Key_Alt}) {
+        SCOPED_TRACE(enter == Qt::Key_F10 ? "F10" : "Alt");
+        key(window, enter, enter == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier);
+        EXPECT_EQ(bar->activeAction(), actions);
+        EXPECT_EQ(QApplication::focusWidget(), bar);
+        EXPECT_FALSE(actions->menu()->isVisible());
+        key(window, Qt::Key_Down);
+        ASSERT_TRUE(actions->menu()->isVisible());
+        key(actions->menu()->windowHandle(), Qt::Key_Escape);  // closes the drop-down
+        EXPECT_FALSE(actions->menu()->isVisible());
+        key(window, Qt::Key_Escape);  // leaves the menu bar
+        EXPECT_EQ(bar->activeAction(), nullptr);
+        key(window, Qt::Key_Down);
+        EXPECT_FALSE(actions->menu()->isVisible());
+    }
+    key(window, Qt::Key_F10);
+    key(window, Qt::Key_F10);  // again: out of the menu bar
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    key(window, Qt::Key_Down);
+    EXPECT_FALSE(actions->menu()->isVisible());
+    key(window, Qt::Key_F10);
+    key(window, Qt::Key_Down);
+    ASSERT_TRUE(actions->menu()->isVisible());
+    key(actions->menu()->windowHandle(), Qt::Key_Return);  // "Круг"
+    EXPECT_EQ(Px(20, 70), kDarkRed);
 }
 
 TEST_F(FormTest, CircleDrawsTwoDarkRedRingsTwoPixelsWide) {

@@ -10,7 +10,11 @@
 #include "qt_support.h"
 #include "temp_dir.h"
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QEventLoop>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -59,6 +63,24 @@ TEST(Messages, FillTheSystemsTextTrimmed) {
               "Cannot open file \"" + dir.Path().string() + "/K0.bmp\". No such file or directory");
     EXPECT_EQ(MakeFOpenError("/abs/K0.bmp", EISDIR).Message(),
               "Cannot open file \"/abs/K0.bmp\". Is a directory");
+}
+
+TEST(ReadableText, KeepsUtf8AndEscapesEveryOtherByte) {
+    const struct {
+        std::string bytes, shown;
+    } rows[] = {
+        {"/home/me/K0.bmp", "/home/me/K0.bmp"},
+        {"/tmp/Колесо/€/\xF0\x9F\x8E\xA1", "/tmp/Колесо/€/\xF0\x9F\x8E\xA1"},  // up to 4 bytes
+        {"a\xFF\xFE", "a\\xFF\\xFE"},
+        {"\xD0", "\\xD0"},                           // cut short at the end
+        {"\xD0/", "\\xD0/"},                         // cut short before another
+        {"\xC0\xAF", "\\xC0\\xAF"},                 // overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},        // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
+        {"\x80x", "\\x80x"},                         // a lone continuation byte
+        {"<i>&amp;</i>", "<i>&amp;</i>"},              // markup is just text
+    };
+    for (const auto& row : rows) EXPECT_EQ(ReadableText(row.bytes), row.shown) << row.shown;
 }
 
 TEST(AccessKeys, GoToTheFirstFreeDigitOrLatinLetter) {
@@ -244,6 +266,126 @@ TEST(StartupError, IsBoxedAsAnApplicationErrorAndExitsWithOne) {
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_EQ(text.substr(text.find('\n')), "\nNo window.");
     EXPECT_EQ(text[text.find('\n') - 1], '.');
+}
+
+// A folder nested `levels` deep below the current one, made and entered one
+// level at a time (the whole path can be longer than a path may be), and
+// removed again the same way.
+class Nested {
+public:
+    Nested(std::string name, int levels) : name_(std::move(name)) {
+        for (; made_ < levels; ++made_) {
+            if (mkdir(name_.c_str(), 0700) != 0) break;
+            if (chdir(name_.c_str()) != 0) {
+                rmdir(name_.c_str());
+                break;
+            }
+        }
+        EXPECT_EQ(made_, levels);
+    }
+    ~Nested() {
+        for (; made_ > 0; --made_)
+            if (chdir("..") != 0 || rmdir(name_.c_str()) != 0) break;
+    }
+
+private:
+    std::string name_;
+    int made_ = 0;
+};
+
+// Every box the platform shows, for paths as hostile as folder names get:
+// the text is the failure table's message as plain text (a byte that is not
+// UTF-8 as its escape), the box fits the screen with its OK button on it, and
+// all of the text can be selected and is what assistive technology reads.
+TEST(MessageBoxes, ShowPathsAsPlainTextAndFitTheScreen) {
+    const struct {
+        const char* what;
+        std::string folder, shown;  // the folder's name, and as the box shows it
+        int levels;
+        bool startup;  // the "Application Error" box, else the exception box
+    } rows[] = {
+        {"markup", "a &amp; <i>b <img src=x.png> <a href=x>l",
+         "a &amp; <i>b <img src=x.png> <a href=x>l", 1, false},
+        {"not UTF-8", "caf\xE9 \xFF", "caf\\xE9 \\xFF", 1, false},
+        {"very long", "d", "d", 3000, false},
+        {"markup at start-up", "<b>bold <u>\xFF", "<b>bold <u>\\xFF", 1, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        Nested nested(row.folder, row.levels);
+        std::string path = dir.Path().string(), shownPath = dir.Path().string();
+        for (int i = 0; i < row.levels; ++i) path += "/" + row.folder, shownPath += "/" + row.shown;
+        std::string message;
+        try {
+            TBitmap().LoadFromFile("K0.bmp");
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        ASSERT_EQ(message, "Cannot open file \"" + path + "/K0.bmp\". No such file or directory");
+        const std::string expected =
+            "Cannot open file \"" + shownPath + "/K0.bmp\". No such file or directory.";
+
+        BoxWatcher watcher;
+        QString selected, accessible;
+        QRect box, ok, screen;
+        bool okFirst = false;
+        watcher.inspect = [&](const BoxParts& parts) {
+            box = parts.box->frameGeometry();
+            ok = QRect(parts.ok->mapToGlobal(QPoint(0, 0)), parts.ok->size());
+            screen = parts.box->screen()->availableGeometry();
+            okFirst = parts.box->focusWidget() == parts.ok;  // Return answers at once
+            if (!okFirst) return;
+            QTest::keyClick(parts.ok, Qt::Key_Tab);  // on to the text
+            if (parts.box->focusWidget() != parts.text) return;
+            QTest::keyClick(parts.text, Qt::Key_A, Qt::ControlModifier);
+            selected = parts.text->textCursor().selectedText();
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(parts.text);
+            QAccessibleTextInterface* text = reader != nullptr ? reader->textInterface() : nullptr;
+            if (text != nullptr) accessible = text->text(0, text->characterCount());
+        };
+        static std::string startupMessage;
+        if (row.startup) {
+            startupMessage = message;
+            EXPECT_EQ(Application->RunProgram([] { throw EFOpenError(startupMessage); }), 1);
+        } else {
+            Application->ShowException(EFOpenError(message));
+        }
+        ASSERT_EQ(watcher.seen.size(), 1u);
+        const std::string& shown = watcher.seen[0].text;
+        if (row.startup) {
+            EXPECT_EQ(shown.substr(0, shown.find(" in module ")), "Exception EFOpenError");
+            EXPECT_EQ(shown.substr(shown.find('\n') + 1), expected);
+        } else {
+            EXPECT_EQ(shown, expected);
+        }
+        EXPECT_TRUE(okFirst);
+        EXPECT_EQ(selected.replace(QChar::ParagraphSeparator, '\n').toStdString(), shown);
+        EXPECT_EQ(accessible.toStdString(), shown);
+        ASSERT_LE(screen.width(), 1024) << "ctest gives these tests a screen of 1024 x 768";
+        ASSERT_LE(screen.height(), 768) << "ctest gives these tests a screen of 1024 x 768";
+        EXPECT_TRUE(screen.contains(box)) << box.width() << "x" << box.height();
+        EXPECT_TRUE(box.contains(ok));
+    }
+}
+
+// In a deleted folder, the message names the folder as the system still
+// knows it, marked as deleted.
+TEST(Messages, NameADeletedCurrentFolderAsTheSystemStillKnowsIt) {
+    TempDir dir;
+    const std::filesystem::path gone = dir.Path() / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    const std::string expected =
+        "Cannot open file \"" + gone.string() + " (deleted)/K0.bmp\". No such file or directory";
+    EXPECT_EQ(MakeFOpenError("K0.bmp", ENOENT).Message(), expected);
+    try {
+        TBitmap().LoadFromFile("K0.bmp");
+        ADD_FAILURE() << "loaded";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), expected);
+    }
 }
 
 TEST(Surface, DrawsClippedAndReportsOnlyTheChangedRectangle) {

@@ -7,9 +7,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -83,17 +88,49 @@ inline void Choose(const QString& caption, const QString& top, const QString& it
     Pump();
 }
 
+// The parts of a message box as a user meets them.
+struct BoxParts {
+    QDialog* box = nullptr;
+    QTextEdit* text = nullptr;
+    QLabel* icon = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+    QPushButton* ok = nullptr;
+};
+
+inline BoxParts PartsOf(QWidget* widget) {
+    BoxParts parts;
+    parts.box = qobject_cast<QDialog*>(widget);
+    if (parts.box == nullptr) return parts;
+    parts.text = parts.box->findChild<QTextEdit*>();
+    parts.icon = parts.box->findChild<QLabel*>();
+    parts.buttons = parts.box->findChild<QDialogButtonBox*>();
+    if (parts.buttons != nullptr) parts.ok = parts.buttons->button(QDialogButtonBox::Ok);
+    if (parts.text == nullptr || parts.icon == nullptr || parts.ok == nullptr) parts.box = nullptr;
+    return parts;
+}
+
+// Whether a label shows the style's error icon.
+inline bool ShowsErrorIcon(const QLabel& icon) {
+    const QPixmap shown = icon.pixmap();
+    if (shown.isNull()) return false;
+    const QPixmap error =
+        icon.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(shown.size());
+    return shown.toImage() == error.toImage();
+}
+
 // Answers exception boxes as a user would: records each and presses OK,
 // after running `whileOpen` with the box still open.
 class BoxWatcher {
 public:
     struct Seen {
-        std::string title, text;
+        std::string title, text;  // the text as the box shows it
         bool critical, applicationModal;
         int buttons;
     };
     std::vector<Seen> seen;
     std::function<void()> whileOpen;
+    // Called with the open box before it is answered.
+    std::function<void(const BoxParts&)> inspect;
 
     BoxWatcher() {
         timer_.setInterval(5);
@@ -103,15 +140,16 @@ public:
 
 private:
     void Look() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        const BoxParts parts = PartsOf(QApplication::activeModalWidget());
+        QDialog* box = parts.box;
         if (box == nullptr || box->property("answered").toBool()) return;
         box->setProperty("answered", true);
-        seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
-                        box->icon() == QMessageBox::Critical,
-                        box->windowModality() == Qt::ApplicationModal,
-                        int(box->buttons().size())});
+        seen.push_back({box->windowTitle().toStdString(), parts.text->toPlainText().toStdString(),
+                        ShowsErrorIcon(*parts.icon), box->windowModality() == Qt::ApplicationModal,
+                        int(parts.buttons->buttons().size())});
+        if (inspect) inspect(parts);
         if (whileOpen) whileOpen();
-        box->button(QMessageBox::Ok)->click();
+        parts.ok->click();
     }
     QTimer timer_;
 };

@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "veltrano: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" >&2
+    echo "veltrano: cannot open the display (neither DISPLAY nor WAYLAND_DISPLAY is set)" >&2
     exit 1
 fi
 

@@ -3,6 +3,7 @@
 
 #include "Messages.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,13 +13,53 @@
 
 namespace {
 
+std::string ProcessDirectoryLink() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/cwd", buffer.data(), buffer.size());
+        if (n < 0) return std::string();
+        if (size_t(n) < buffer.size()) return std::string(buffer.data(), size_t(n));
+        if (buffer.size() > (1u << 20)) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Where the process stands. When the system no longer has a name for it (the
+// folder was deleted), the kernel's own record of it, which Linux marks
+// " (deleted)", so that a message still tells where the program looked.
 std::string CurrentDirectory() {
     std::vector<char> buffer(4096);
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return ProcessDirectoryLink();
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
+}
+
+// The length of the well-formed UTF-8 sequence at p (of n bytes), or 0:
+// no overlong forms, no surrogates, nothing above U+10FFFF.
+size_t Utf8SequenceLength(const unsigned char* p, size_t n) {
+    const unsigned c = p[0];
+    if (c < 0x80) return 1;
+    size_t length;
+    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < length || p[1] < low || p[1] > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+    return length;
 }
 
 }  // namespace
@@ -59,6 +100,25 @@ EFOpenError MakeFOpenError(const std::string& name, int error) {
 
 EOSError MakeOSError(int error) {
     return EOSError(Format(msg::kOSError, error, SysErrorMessage(error).c_str()));
+}
+
+std::string ReadableText(const std::string& bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0, n = bytes.size(); i < n;) {
+        if (size_t length = Utf8SequenceLength(p + i, n - i)) {
+            text.append(bytes, i, length);
+            i += length;
+        } else {
+            text += "\\x";
+            text += kHex[p[i] >> 4];
+            text += kHex[p[i] & 15];
+            ++i;
+        }
+    }
+    return text;
 }
 
 std::string BoxText(const std::string& message) {

@@ -45,7 +45,9 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 std::string SysErrorMessage(int error);
 
 // "Cannot open file "<full path>". <system text>"; the full path is the
-// current directory joined with a relative name, links left as they are.
+// current directory joined with a relative name, links left as they are. A
+// deleted current directory is named as the system still knows it, for
+// example "/tmp/work (deleted)".
 EFOpenError MakeFOpenError(const std::string& name, int error);
 // "System Error.  Code: <n>." CR LF "<system text>"
 EOSError MakeOSError(int error);
@@ -53,3 +55,8 @@ EOSError MakeOSError(int error);
 // The exception box's text: a full stop is added when the message is not
 // empty and its last byte, unsigned, comes after '.'.
 std::string BoxText(const std::string& message);
+
+// Text from outside (a path as the system gives it) made readable without
+// losing a byte: well-formed UTF-8 stays as it is, every other byte becomes
+// an escape such as "\xFF".
+std::string ReadableText(const std::string& bytes);

@@ -7,21 +7,38 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 TApplication* Application = nullptr;
 
@@ -29,7 +46,18 @@ namespace {
 
 QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
+// Text from outside, for showing: every byte readable, nothing lost.
+QString Shown(const std::string& bytes) { return Q(ReadableText(bytes)); }
+
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// The window colour belongs to the client area alone; the menu bar and the
+// frame keep the desktop's colours, so that its theme's text stays legible.
+void SetClientColour(QWidget* client, TColor colour) {
+    QPalette palette = client->palette();
+    palette.setColor(QPalette::Window, ToQColor(colour));
+    client->setPalette(palette);
+}
 
 std::string ExecutableFileName(char** argv) {
     std::vector<char> buffer(4096);
@@ -92,6 +120,187 @@ private:
     std::vector<QRect> boxes_;
 };
 
+// A message box for text from outside. The text is plain text, never markup.
+// It wraps, also inside a word too long for a line, and scrolls once it
+// would take more than three fifths of the screen's height, so that the box
+// always fits the screen with its OK button in reach. All of it can be
+// selected and copied, and assistive technology reads it whole.
+class MessageBox final : public QDialog {
+public:
+    MessageBox(const QString& caption, const QString& text, QWidget* owner) : QDialog(owner) {
+        setWindowTitle(caption);
+        setWindowModality(Qt::ApplicationModal);
+        setAccessibleDescription(text);
+
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("icon"));
+        const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
+                            .pixmap(iconSize, iconSize));
+
+        auto* shown = new QTextEdit(this);
+        shown->setObjectName(QStringLiteral("text"));
+        shown->setAcceptRichText(false);
+        shown->setPlainText(text);
+        shown->setReadOnly(true);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        shown->setFrameShape(QFrame::NoFrame);
+        shown->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        shown->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        shown->setAccessibleName(caption);
+        QPalette palette = shown->palette();  // looks like a label, not like a field
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+        shown->setPalette(palette);
+        FitText(*shown, text, owner);
+
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+        buttons->setCenterButtons(
+            style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        ok->setDefault(true);
+        ok->setFocus();  // Return and Space answer at once; Tab reaches the text
+
+        auto* row = new QHBoxLayout;
+        row->addWidget(icon, 0, Qt::AlignTop);
+        row->addWidget(shown, 1);
+        auto* column = new QVBoxLayout(this);
+        column->addLayout(row);
+        column->addWidget(buttons);
+        column->setSizeConstraint(QLayout::SetFixedSize);
+        setTabOrder(ok, shown);
+    }
+
+private:
+    // As wide as its longest line up to half the screen (at most 500 pixels,
+    // as message boxes go), as tall as the wrapped text up to three fifths
+    // of the screen, with a scroll bar beyond that.
+    void FitText(QTextEdit& shown, const QString& text, QWidget* owner) {
+        const QScreen* screen =
+            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QFontMetrics metrics(shown.font());
+        int longest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            longest = std::max(longest, metrics.horizontalAdvance(line));
+        // The text edit lays its own document out at its present width, so a
+        // copy tells the height at the width it is going to have.
+        std::unique_ptr<QTextDocument> probe(shown.document()->clone());
+        probe->setDefaultFont(shown.font());
+        const int margins = int(std::ceil(2 * probe->documentMargin())) + 2;
+        const int width = std::min(longest + margins, std::min(area.width() / 2, 500));
+        probe->setTextWidth(width);
+        int height = int(std::ceil(probe->size().height()));
+        int bar = 0;
+        if (height > area.height() * 3 / 5) {
+            height = area.height() * 3 / 5;
+            bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &shown);
+            shown.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        } else {
+            shown.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+        shown.setFixedSize(width + bar, height);
+    }
+};
+
+// Where Qt will look for a window system, tried before Qt does: Qt ends the
+// process with abort (and a core file) when it finds none. The names tried
+// when none can be reached, empty when one can or when the platform is not
+// a display server's (offscreen, VNC and the like are Qt's business).
+class DisplayProbe {
+public:
+    DisplayProbe(int argc, char** argv) {
+        for (int i = 1; i + 1 < argc; ++i) {
+            std::string arg = argv[i];
+            if (arg.rfind("--", 0) == 0) arg.erase(0, 1);
+            if (arg == "-platform") platform_ = argv[i + 1], platformGiven_ = true;
+            if (arg == "-display") xDisplay_ = argv[i + 1], xDisplayGiven_ = true;
+        }
+        if (!platformGiven_ && Env("QT_QPA_PLATFORM") != nullptr && *Env("QT_QPA_PLATFORM") != 0)
+            platform_ = Env("QT_QPA_PLATFORM"), platformGiven_ = true;
+        if (!xDisplayGiven_ && Env("DISPLAY") != nullptr) xDisplay_ = Env("DISPLAY");
+    }
+
+    // Empty when a display can be reached; else what was tried, for the message.
+    std::string Unreachable() const {
+        std::vector<std::string> servers;
+        if (platformGiven_) {
+            size_t from = 0;
+            for (;;) {
+                size_t end = platform_.find(';', from);
+                std::string name = platform_.substr(from, end - from);
+                name = name.substr(0, name.find(':'));
+                if (name == "xcb" || name.rfind("wayland", 0) == 0)
+                    servers.push_back(name == "xcb" ? "xcb" : "wayland");
+                else if (!name.empty())
+                    return std::string();  // not ours to judge
+                if (end == std::string::npos) break;
+                from = end + 1;
+            }
+        } else {
+            if (Env("WAYLAND_DISPLAY") != nullptr || WaylandSession()) servers.push_back("wayland");
+            servers.push_back("xcb");
+        }
+        std::vector<std::string> tried;
+        for (const std::string& server : servers) {
+            const std::string name = server == "xcb" ? xDisplay_ : WaylandName();
+            if (name.empty()) continue;
+            if (server == "xcb" ? XReachable(name) : WaylandReachable(name)) return std::string();
+            tried.push_back(Format(msg::kDisplayNameFormat, ReadableText(name).c_str()));
+        }
+        if (tried.empty()) return msg::kNoDisplaySet;
+        std::string names = tried[0];
+        for (size_t i = 1; i < tried.size(); ++i) names += msg::kDisplayNamesJoin + tried[i];
+        return names;
+    }
+
+private:
+    static const char* Env(const char* name) { return std::getenv(name); }
+
+    static bool WaylandSession() {
+        const char* session = Env("XDG_SESSION_TYPE");
+        return session != nullptr && std::strcmp(session, "wayland") == 0;
+    }
+
+    // The Wayland library's own default when none is named.
+    static std::string WaylandName() {
+        const char* name = Env("WAYLAND_DISPLAY");
+        return name != nullptr ? name : "wayland-0";
+    }
+
+    static bool XReachable(const std::string& name) {
+        xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
+        const bool reached = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        return reached;
+    }
+
+    // A Wayland display is a socket, by its path or by its name in the
+    // user's runtime folder.
+    static bool WaylandReachable(const std::string& name) {
+        std::string path = name;
+        if (name[0] != '/') {
+            const char* runtime = Env("XDG_RUNTIME_DIR");
+            if (runtime == nullptr || *runtime == 0) return false;
+            path = std::string(runtime) + "/" + name;
+        }
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return false;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const bool reached =
+            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return reached;
+    }
+
+    std::string platform_, xDisplay_;
+    bool platformGiven_ = false, xDisplayGiven_ = false;
+};
+
 }  // namespace
 
 // The system window of a form: menu bar on top, client area below.
@@ -103,9 +312,7 @@ public:
         bar_ = new QMenuBar(this);
         bar_->setNativeMenuBar(false);  // inside the window, part of its outer size
         client_ = new ClientArea(this, surface_);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, ToQColor(form.Color()));
-        setPalette(palette);
+        SetClientColour(client_, form.Color());
     }
 
     QMenuBar* Bar() { return bar_; }
@@ -131,6 +338,22 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { Layout(); }
+
+    // F10 moves the keyboard into the menu bar, as a lone Alt does, and
+    // out again. QMenuBar opens its keyboard mode to a lone Alt only, so F10
+    // takes that way: what follows (the first item lit, Down opening it,
+    // Escape leaving) is then the menu bar's own, in every style.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::NoModifier || !HasMenu()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        // A modifier key's own event carries the state before it, as X gives it.
+        QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &altDown);
+        QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &altUp);
+    }
 
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
@@ -233,7 +456,10 @@ void TForm::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) 
 void TForm::SetColor(TColor color) {
     color_ = color;
     canvas_.Brush.Color = color;
-    if (native_) native_->surface->SetBackground(color);
+    if (native_) {
+        native_->surface->SetBackground(color);
+        SetClientColour(native_->window->Client(), color);
+    }
 }
 
 int32_t TForm::ClientWidth() const {
@@ -339,6 +565,14 @@ TApplication::~TApplication() {
 }
 
 int TApplication::Execute(int argc, char** argv, void (*program)()) {
+    const std::string unreachable = DisplayProbe(argc, argv).Unreachable();
+    if (!unreachable.empty()) {
+        const std::string exe = ExecutableFileName(argv);
+        const std::string name = ReadableText(exe.substr(exe.rfind('/') + 1));
+        const std::string line = Format(msg::kNoDisplayFormat, name.c_str(), unreachable.c_str());
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return 1;
+    }
     TApplication application(argc, argv);
     return application.RunProgram(program);
 }
@@ -416,8 +650,7 @@ void TApplication::ShowException(const Exception& error) {
     if (std::find(openBoxes_.begin(), openBoxes_.end(), text) != openBoxes_.end()) return;
     openBoxes_.push_back(text);
     QPointer<QWidget> previous = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, Q(Title), Q(text), QMessageBox::Ok, previous);
-    box.setWindowModality(Qt::ApplicationModal);
+    MessageBox box(Shown(Title), Shown(text), previous);
     box.exec();
     openBoxes_.erase(std::find(openBoxes_.begin(), openBoxes_.end(), text));
     if (previous) previous->activateWindow();
@@ -441,9 +674,7 @@ void TApplication::ShowStartupError() {
     std::string module = exe.substr(exe.rfind('/') == std::string::npos ? 0 : exe.rfind('/') + 1);
     std::string text = Format(msg::kApplicationErrorFormat, className.c_str(), module.c_str(),
                               address, message.c_str());
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(msg::kApplicationErrorCaption), Q(text),
-                    QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
+    MessageBox box(Q(msg::kApplicationErrorCaption), Shown(text), nullptr);
     box.exec();
 }
 

@@ -18,4 +18,12 @@ inline constexpr const char kWindowDCError[] = "Error creating window device con
 inline constexpr const char kApplicationErrorCaption[] = "Application Error";
 inline constexpr const char kApplicationErrorFormat[] = "Exception %s in module %s at %p.\n%s";
 
+// Said on standard error, after the program's name, when no window system
+// can be reached; the program then ends with exit code 1. The display is
+// named as tried, in quotes; when none is named, kNoDisplaySet stands there.
+inline constexpr const char kNoDisplayFormat[] = "%s: cannot open the display %s";
+inline constexpr const char kDisplayNameFormat[] = "\"%s\"";
+inline constexpr const char kDisplayNamesJoin[] = " or ";
+inline constexpr const char kNoDisplaySet[] = "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
+
 }  // namespace msg

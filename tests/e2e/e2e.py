@@ -8,6 +8,7 @@ Each test starts its own Xvfb and openbox. Screenshots go to $E2E_SHOTS
 (default: ./e2e-shots).
 """
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -15,7 +16,7 @@ import tempfile
 import time
 import unittest
 
-from xdriver import Display, choose, menu_bar_items, read_bmp24
+from xdriver import SCREEN, Display, choose, menu_bar_items, read_bmp24
 
 EXE = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
@@ -38,12 +39,12 @@ class E2E(unittest.TestCase):
             self.program.wait()
         self.display.close()
 
-    def start(self, cwd=FRAMES):
-        self.program = subprocess.Popen([EXE], cwd=cwd, env=self.display.env,
+    def start(self, cwd=FRAMES, env=None):
+        self.program = subprocess.Popen([EXE], cwd=cwd, env=dict(self.display.env, **(env or {})),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def start_main_window(self, cwd=FRAMES):
-        self.start(cwd)
+    def start_main_window(self, cwd=FRAMES, env=None):
+        self.start(cwd, env)
         self.wid = self.display.window(CAPTION)
         self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
         time.sleep(0.5)  # the outer size follows the frame once the manager tells it
@@ -221,6 +222,124 @@ class E2E(unittest.TestCase):
                     self.assertEqual(self.wait_exit(), 0)
                 finally:
                     shutil.rmtree(work)
+
+    def test_no_display_is_a_message(self):
+        """No display to be had: one line on standard error, exit status 1,
+        no abort and so no core file."""
+        free = next(n for n in range(4000, 5000) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        bare = {k: v for k, v in os.environ.items()
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+        work = tempfile.mkdtemp()
+        hard = resource.getrlimit(resource.RLIMIT_CORE)[1]
+        cases = {
+            "none named": ({}, "(neither DISPLAY nor WAYLAND_DISPLAY is set)"),
+            "X display not there": ({"DISPLAY": ":%d" % free}, '":%d"' % free),
+            "Wayland display not there": ({"WAYLAND_DISPLAY": "none-here", "XDG_RUNTIME_DIR": work},
+                                          '"none-here"'),
+        }
+        try:
+            for case, (env, shown) in cases.items():
+                with self.subTest(case):
+                    run = subprocess.run(
+                        [EXE], cwd=work, env=dict(bare, **env), capture_output=True, text=True,
+                        timeout=30, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE,
+                                                                          (hard, hard)))
+                    self.assertEqual(run.returncode, 1)
+                    self.assertEqual(run.stderr, "veltrano: cannot open the display %s\n" % shown)
+                    self.assertEqual(run.stdout, "")
+                    self.assertEqual([f for f in os.listdir(work) if f.startswith("core")], [])
+        finally:
+            shutil.rmtree(work)
+
+    def test_menu_bar_follows_light_and_dark_themes(self):
+        """The menu bar is drawn in the desktop theme's colours, its text
+        legible (WCAG contrast 4.5:1 or more); the client area keeps the
+        window colour."""
+        themes = {"light": ("Adwaita", True), "dark": ("Adwaita:dark", False)}
+        for theme, (gtk_theme, light) in themes.items():
+            with self.subTest(theme):
+                self.start_main_window(env={"XDG_CURRENT_DESKTOP": "GNOME", "GTK_THEME": gtk_theme,
+                                            "QT_QPA_PLATFORMTHEME": "gtk3"})
+                x, y, w, h = self.geo
+                shot = self.display.screenshot(SHOTS + "/theme-%s.png" % theme)
+                bottom = next(py for py in range(y, y + 60)
+                              if all(shot.at(px, py) == WINDOW for px in range(x, x + w)))
+                self.assertGreater(bottom - y, 14, "a menu bar in the theme's colours")
+                band = [shot.at(px, py) for py in range(y, bottom) for px in range(x, x + w)]
+                background = max(set(band), key=band.count)
+                self.assertEqual(luminance(background) > 0.5, light, "the %s theme took" % theme)
+                legible = [c for c in band if contrast(c, background) >= 4.5]
+                self.assertGreater(len(legible), 40, "menu text at 4.5:1 against its bar")
+                for px, py in [(x + w // 2, bottom + 2), (x + 5, y + h - 5), (x + w - 5, bottom + 40)]:
+                    self.assertEqual(shot.at(px, py), WINDOW)
+                self.choose_by_keys("Right", "Return")  # "Выход"
+                self.assertEqual(self.wait_exit(), 0)
+
+    def choose_by_keys(self, *keys):
+        self.display.key("F10")
+        for k in keys:
+            self.display.key(k)
+
+    def test_f10_opens_the_menu(self):
+        """F10 takes the keyboard into the menu bar; Down opens "Действия",
+        Return chooses its first command; Right reaches "Выход"."""
+        self.start_main_window()
+        x, y, w, h = self.geo
+        first = self.menu_bar_items()[0]
+        before = self.display.screenshot()
+        self.choose_by_keys("Down")
+        shot = self.display.screenshot(SHOTS + "/f10-down.png")
+        below = [(px, py) for py in range(first[1] + 10, y + h) for px in range(x, x + w)
+                 if shot.at(px, py) != before.at(px, py)]
+        self.assertTrue(below, "a drop-down opened")
+        self.assertLess(abs(min(p[0] for p in below) - first[0]), 60, "under \"Действия\"")
+        self.assertGreater(max(p[1] for p in below) - min(p[1] for p in below), 45, "three items")
+        self.display.key("Return")  # "Круг"
+        self.client_origin()  # the rings are there
+        self.choose_by_keys("Right", "Return")  # "Выход"
+        self.assertEqual(self.wait_exit(), 0)
+
+    def test_boxes_hostile_paths_plainly(self):
+        """A folder named with markup and bytes that are not UTF-8, thousands
+        of levels deep: the box fits the screen, and OK answers it."""
+        work = tempfile.mkdtemp()
+        try:
+            deep = os.path.join(work.encode(), b"a &amp; <i>b <img src=x.png> \xff")
+            os.mkdir(deep)
+            for _ in range(1800):
+                deep = os.path.join(deep, b"d")
+                os.mkdir(deep)
+            self.start(cwd=deep)
+            box = self.display.window("veltrano")
+            time.sleep(0.5)
+            self.display.screenshot(SHOTS + "/hostile-path.png")
+            bx, by, bw, bh = self.display.geometry(box)
+            left, right, top, bottom = self.display.frame_extents(box)
+            self.assertGreaterEqual(bx - left, 0)
+            self.assertGreaterEqual(by - top, 0)
+            self.assertLessEqual(bx + bw + right, SCREEN[0])
+            self.assertLessEqual(by + bh + bottom, SCREEN[1])
+            self.display.run("xdotool", "windowactivate", "--sync", str(box))
+            self.display.key("Return")
+            self.display.window(CAPTION)
+            self.program.terminate()
+            self.program.wait(10)
+        finally:
+            subprocess.run(["rm", "-rf", "--", work], check=True)  # deeper than shutil goes
+
+
+def luminance(colour):
+    """WCAG relative luminance of an sRGB colour."""
+    def linear(v):
+        v /= 255
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(v) for v in colour)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
 
 
 if __name__ == "__main__":
