@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-/* Preloaded into a Qt program under X: writes a line to $PRESENT_PROBE_LOG
- * (monotonic seconds, event, pixels) each time the program maps a window
- * ("map") or hands pixels to the X server ("shm_put", "put", or "copy" from
- * a server-side picture), then calls the real function. */
+/* Preloaded into a program under X (Qt through xcb, or Xlib): writes a line
+ * to $PRESENT_PROBE_LOG (monotonic seconds, event, pixels) each time the
+ * program maps a window ("map") or hands pixels to the X server ("shm_put",
+ * "put", or "copy" from a server-side picture), then calls the real
+ * function. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
@@ -32,8 +33,8 @@ static void note(const char* what, long pixels) {
  * libraries it brings may not be in the global scope: ask them directly. */
 static void* next(const char* name) {
     void* symbol = dlsym(RTLD_NEXT, name);
-    const char* libraries[] = {"libxcb.so.1", "libxcb-shm.so.0"};
-    for (int i = 0; symbol == NULL && i < 2; ++i) {
+    const char* libraries[] = {"libxcb.so.1", "libxcb-shm.so.0", "libX11.so.6", "libXext.so.6"};
+    for (int i = 0; symbol == NULL && i < 4; ++i) {
         void* library = dlopen(libraries[i], RTLD_LAZY | RTLD_NOLOAD);
         if (library == NULL) library = dlopen(libraries[i], RTLD_LAZY);
         if (library != NULL) symbol = dlsym(library, name);
@@ -90,4 +91,32 @@ cookie_t xcb_copy_area(void* c, uint32_t src, uint32_t dst, uint32_t gc, int16_t
     REAL("xcb_copy_area", copy_area_t)
     note("copy", (long)width * height);
     return real(c, src, dst, gc, src_x, src_y, dst_x, dst_y, width, height);
+}
+
+/* Xlib's own requests do not go through the xcb functions above. */
+typedef int (*x_map_window_t)(void*, unsigned long);
+typedef int (*x_shm_put_image_t)(void*, unsigned long, void*, void*, int, int, int, int, unsigned,
+                                 unsigned, int);
+typedef int (*x_put_image_t)(void*, unsigned long, void*, void*, int, int, int, int, unsigned,
+                             unsigned);
+
+int XMapWindow(void* display, unsigned long window) {
+    REAL("XMapWindow", x_map_window_t)
+    note("map", 0);
+    return real(display, window);
+}
+
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int src_x,
+                 int src_y, int dst_x, int dst_y, unsigned width, unsigned height, int send_event) {
+    REAL("XShmPutImage", x_shm_put_image_t)
+    note("shm_put", (long)width * height);
+    return real(display, drawable, gc, image, src_x, src_y, dst_x, dst_y, width, height,
+                send_event);
+}
+
+int XPutImage(void* display, unsigned long drawable, void* gc, void* image, int src_x, int src_y,
+              int dst_x, int dst_y, unsigned width, unsigned height) {
+    REAL("XPutImage", x_put_image_t)
+    note("put", (long)width * height);
+    return real(display, drawable, gc, image, src_x, src_y, dst_x, dst_y, width, height);
 }

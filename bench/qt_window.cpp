@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     actions->addAction("Крутить круг");
     bar->addAction("Выход", &app, &QApplication::quit);
     layout->setMenuBar(bar);
-    layout->addWidget(new Canvas(!(argc > 1 && QString(argv[1]) == "--on-click")));
+    layout->addWidget(new Canvas(argc > 1 && QString(argv[1]) == "--on-click"));
     window.move(382, 177);
     window.resize(479, 355);
     window.show();
