@@ -4,11 +4,11 @@
 # test), skipping those already there. Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config qt6-base-dev fonts-dejavu-core)
+packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shm0-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
                desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
-               imagemagick)
+               imagemagick libx11-dev libxext-dev)
 fi
 
 missing=()

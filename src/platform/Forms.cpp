@@ -109,6 +109,8 @@ private:
     void PresentDirectly() {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (x11 == nullptr || x11->connection() == nullptr) return;
+        // Scaled, the window would have more pixels than the surface.
+        if (qGuiApp->devicePixelRatio() != 1.0) return;
         // The menu bar stays part of the window's own picture.
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         setAttribute(Qt::WA_NativeWindow);
