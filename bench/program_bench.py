@@ -6,13 +6,13 @@ measured in interleaved rounds of one run:
 
     program_bench.py VELTRANO QT_WINDOW XLIB_WINDOW PRESENT_PROBE_SO FRAMES_DIR OUT.json
 
-For each program and round: start-up to the window being mapped and to its
-first paint, peak memory, CPU and wake-ups while idle, and for an animation
+For each program and round: CPU and wake-ups while idle; for an animation
 tick at its real 10 Hz the CPU time of the program, that of the X server,
-and the program's wake-ups; then the length of the whole run. Times come from
+and the program's wake-ups; the length of the whole run; peak memory. Times come from
 a preloaded probe that notes when a program maps its window and hands pixels
 to the server; CPU time from /proc/PID/task/*/schedstat, wake-ups from the
-threads' voluntary context switches.
+threads' voluntary context switches. Then, in more interleaved rounds of
+start-ups alone, start-up to the window being mapped and to its first paint.
 """
 import glob
 import json
@@ -26,6 +26,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xdriver import Display, choose  # noqa: E402
 
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
+# Start-up alone varies most from run to run: more rounds of it.
+STARTUP_ROUNDS = int(os.environ.get("BENCH_STARTUP_ROUNDS", "15"))
 TICKS_MEASURED = 30
 PRESENTS = ("shm_put", "put")
 
@@ -60,12 +62,13 @@ def peak_kib(pid):
 
 
 def events(log):
+    """(seconds, what, pixels, window) for each line of the probe's log."""
     out = []
     if os.path.exists(log):
         for line in open(log):
             parts = line.split()
-            if len(parts) == 3:
-                out.append((float(parts[0]), parts[1], int(parts[2])))
+            if len(parts) == 4:
+                out.append((float(parts[0]), parts[1], int(parts[2]), int(parts[3])))
     return out
 
 
@@ -98,14 +101,8 @@ def measure(display, program, cwd, probe, server_pid):
         wid = display.window(program.title, 10)
         display.wait_for(lambda: display.frame_extents(wid), 5)
         time.sleep(1.5)
-        ev = events(log)
-        # A window of its own inside the main window may be mapped first: the
-        # window shows once the last map before the first paint is done.
-        first_map = next(t for t, what, _ in ev if what == "map")
-        painted = next(t for t, what, _ in ev if what in PRESENTS and t >= first_map)
-        mapped = max(t for t, what, _ in ev if what == "map" and t <= painted)
-        r = {"start_to_map_ms": (mapped - started) * 1000,
-             "start_to_first_paint_ms": (painted - started) * 1000}
+        times = first_paint(log, started)
+        r = {"start_to_map_ms": times[0], "start_to_first_paint_ms": times[1]}
         # Idle: nothing should wake the program.
         cpu0, wake0 = cpu_ns(pid), wakeups(pid)
         time.sleep(3.0)
@@ -115,17 +112,17 @@ def measure(display, program, cwd, probe, server_pid):
         mark = [time.monotonic()]
         program.start(wid, lambda: mark.__setitem__(0, time.monotonic()))
         display.wait_for(lambda: len(groups_of(
-            [(t, px) for t, what, px in events(log) if what in PRESENTS and t > mark[0]])) >= 6, 5)
+            [(t, px) for t, what, px, _ in events(log) if what in PRESENTS and t > mark[0]])) >= 6, 5)
         # Samples taken half-way between two ticks, so that each window holds
         # whole ticks and nothing else.
-        last = groups_of([(t, px) for t, what, px in events(log)
+        last = groups_of([(t, px) for t, what, px, _ in events(log)
                           if what in PRESENTS and t > mark[0]])[-1][0][0]
         time.sleep(max(0.0, last + 0.05 + 0.1 * int((time.monotonic() - last) / 0.1 + 1)
                        - time.monotonic()))
         t0, cpu0, server0, wake0 = time.monotonic(), cpu_ns(pid), cpu_ns(server_pid), wakeups(pid)
         time.sleep(max(0.0, t0 + TICKS_MEASURED * 0.1 - time.monotonic()))
         t1, cpu1, server1, wake1 = time.monotonic(), cpu_ns(pid), cpu_ns(server_pid), wakeups(pid)
-        ticks = len([g for g in groups_of([(t, px) for t, what, px in events(log)
+        ticks = len([g for g in groups_of([(t, px) for t, what, px, _ in events(log)
                                            if what in PRESENTS and t > mark[0]])
                      if t0 <= g[0][0] < t1])
         r["ticks_in_window"] = ticks
@@ -134,7 +131,7 @@ def measure(display, program, cwd, probe, server_pid):
         r["whole_tick_us"] = r["program_us_per_tick"] + r["server_us_per_tick"]
         r["wakeups_per_tick"] = (wake1 - wake0) / ticks
         time.sleep(3.0)  # the rest of the run, and some
-        groups = groups_of([(t, px) for t, what, px in events(log)
+        groups = groups_of([(t, px) for t, what, px, _ in events(log)
                             if what in PRESENTS and t > mark[0]])
         # The first group is the start command's drawing; the run lasts from
         # it to the last tick.
@@ -150,6 +147,51 @@ def measure(display, program, cwd, probe, server_pid):
     finally:
         process.terminate()
         process.wait(10)
+
+
+def first_paint(log, started):
+    """Start-up to the window mapped and to its first whole paint, in ms, from
+    the probe's log; None until then. The window may be more than one X
+    window (veltrano's client area is one of its own): it is mapped once the
+    last of those mapped before any pixels is, and painted once each of them
+    has been handed pixels."""
+    ev = events(log)
+    windows = {w for _, what, _, w in ev if what == "map"}  # not pictures of the server's
+    first_put = next((t for t, what, _, w in ev if what in PRESENTS and w in windows), None)
+    if first_put is None:
+        return None
+    maps = {}
+    for t, what, _, window in ev:
+        if what == "map" and t <= first_put:
+            maps.setdefault(window, t)
+    if not maps:
+        return None
+    painted = []
+    for window, mapped in maps.items():
+        put = next((t for t, what, _, w in ev if what in PRESENTS and w == window and t >= mapped),
+                   None)
+        if put is None:
+            return None
+        painted.append(put)
+    return (max(maps.values()) - started) * 1000, (max(painted) - started) * 1000
+
+
+def start_up(display, program, cwd, probe):
+    """One start to the first paint, then the program is ended."""
+    log = os.path.join(display.work, "probe-%s-start.log" % program.name)
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(display.env, LD_PRELOAD=probe, PRESENT_PROBE_LOG=log)
+    started = time.monotonic()
+    process = subprocess.Popen(program.cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        times = display.wait_for(lambda: first_paint(log, started), 10)
+        return {"start_to_map_ms": times[0], "start_to_first_paint_ms": times[1]}
+    finally:
+        process.terminate()
+        process.wait(10)
+        time.sleep(0.3)  # the window manager forgets the window
 
 
 def client_size(display, wid):
@@ -171,26 +213,35 @@ def main(veltrano, qt_window, xlib_window, probe, frames, out):
             mark()
             display.click(x + w // 2, y + h // 2)
 
-        # The bare program's window is the size of veltrano's client area.
+        # The plain Qt program's window is the size of veltrano's, the bare
+        # program's that of veltrano's client area.
         probe_run = subprocess.Popen([veltrano], cwd=frames, env=display.env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wid = display.window("  Veltrano", 10)
         display.wait_for(lambda: display.frame_extents(wid), 5)
         time.sleep(1.0)
         size = client_size(display, wid) or (477, 311)
+        inner = display.geometry(wid)[2:]
         probe_run.terminate()
         probe_run.wait(10)
 
         programs = [Program("veltrano", [veltrano], "  Veltrano", roll),
-                    Program("qt", [qt_window, "--on-click"], "qt", click),
+                    Program("qt", [qt_window, "--on-click", str(inner[0]), str(inner[1])], "qt",
+                            click),
                     Program("xlib", [xlib_window, "--on-click", str(size[0]), str(size[1])],
                             "xlib", click)]
         rows = {p.name: [] for p in programs}
         for i in range(ROUNDS):  # interleaved, each in turn first, on the same machine
             for p in programs[i % 3:] + programs[:i % 3]:
                 rows[p.name].append(measure(display, p, frames, probe, display.xvfb.pid))
+        starts = {p.name: [] for p in programs}
+        for i in range(STARTUP_ROUNDS):
+            for p in programs[i % 3:] + programs[:i % 3]:
+                starts[p.name].append(start_up(display, p, frames, probe))
         with open(out, "w") as f:
-            json.dump({"rounds": ROUNDS, "client_size": size, "all": rows}, f, indent=1)
+            json.dump({"rounds": ROUNDS, "startup_rounds": STARTUP_ROUNDS, "client_size": size,
+                       "window_size": inner,
+                       "all": rows, "startup": starts}, f, indent=1)
     finally:
         display.close()
 

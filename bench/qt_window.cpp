@@ -5,6 +5,7 @@
 // pixels, the next frame, the 2-pixel ramp line and an update() of the
 // changed box, drawn with QPainter. The run starts with a click on the
 // drawing area (or at once without --on-click) and stops by veltrano's rule.
+//     qt_window [--on-click] [WIDTH HEIGHT]    (the window's inner size)
 #include <QApplication>
 #include <QImage>
 #include <QMenuBar>
@@ -12,6 +13,8 @@
 #include <QPaintEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace {
 
@@ -99,9 +102,11 @@ int main(int argc, char** argv) {
     actions->addAction("Крутить круг");
     bar->addAction("Выход", &app, &QApplication::quit);
     layout->setMenuBar(bar);
-    layout->addWidget(new Canvas(argc > 1 && QString(argv[1]) == "--on-click"));
+    const bool onClick = argc > 1 && QString(argv[1]) == "--on-click";
+    layout->addWidget(new Canvas(onClick));
     window.move(382, 177);
     window.resize(479, 355);
+    if (argc > 2 + onClick) window.resize(atoi(argv[1 + onClick]), atoi(argv[2 + onClick]));
     window.show();
     return app.exec();
 }

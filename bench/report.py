@@ -50,13 +50,22 @@ NAMES = ("veltrano", "qt", "xlib")
 LABELS = {"veltrano": "veltrano", "qt": "plain Qt Widgets", "xlib": "bare Xlib"}
 
 
+STARTUP_KEYS = ("start_to_map_ms", "start_to_first_paint_ms")
+starts = program.get("startup") or rows
+
+
+def table(key):
+    return starts if key in STARTUP_KEYS else rows
+
+
 def values(name, key):
-    return [r[key] for r in rows[name]]
+    return [r[key] for r in table(key)[name]]
 
 
 def ratios(key, other):
     """Veltrano's figure over the other program's, round by round."""
-    return [a[key] / b[key] for a, b in zip(rows["veltrano"], rows[other]) if b[key]]
+    t = table(key)
+    return [a[key] / b[key] for a, b in zip(t["veltrano"], t[other]) if b[key]]
 
 
 def verdict(value, limit, what):
@@ -136,8 +145,11 @@ if alone is not None:
 
 lines += ["### Start-up and memory", "",
           "From starting the process to the window being mapped, and to the first pixels",
-          "handed to the X server (veltrano has read its six frames by then); peak resident",
-          "memory (`VmHWM`) at the end of the round, after the run.", "",
+          "handed to the X server (veltrano has read its six frames by then), over %d more"
+          % len(starts["veltrano"]),
+          "interleaved rounds of start-ups alone; peak resident memory (`VmHWM`) at the end",
+          "of each round above, after the run. The plain Qt program reads its frames with",
+          "`QImage`, as such a program would.", "",
           "| | " + " | ".join(LABELS[n] for n in NAMES) + " | veltrano ÷ plain Qt |",
           "|---|---:|---:|---:|---:|"]
 for label, key in [("to the window mapped, ms", "start_to_map_ms"),

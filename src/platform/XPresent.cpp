@@ -17,7 +17,8 @@ struct TXPresenter::State {
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
     uint8_t depth = 0;
-    bool shm = false;      // the server has MIT-SHM and attached our first segment
+    bool shm = false;            // the server has MIT-SHM and attached our first segment
+    bool attachChecked = false;  // the first attach has been answered
     size_t maxRequest = 0;  // bytes in one request
     std::vector<uint8_t> rows;  // a box's rows gathered for a plain put
 };
@@ -129,17 +130,27 @@ TSurface::Lender TXPresenter::Lender() {
         }
         xcb_connection_t* c = state->connection;
         const xcb_shm_seg_t segment = xcb_generate_id(c);
-        xcb_generic_error_t* error =
-            xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 1));
-        // Attached or not, the segment goes once both sides have let go.
-        shmctl(id, IPC_RMID, nullptr);
-        if (error != nullptr) {
-            // A server on another machine, for one: put the pixels instead.
-            std::free(error);
-            shmdt(bits);
-            state->shm = false;
-            return nullptr;
+        // Whether the server can reach our segments at all is asked once, with
+        // a round trip; later sizes (a resize while the window manager is busy
+        // with it, say) do not wait for the server.
+        if (state->attachChecked) {
+            xcb_shm_attach(c, segment, uint32_t(id), 1);
+        } else {
+            xcb_generic_error_t* error =
+                xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 1));
+            state->attachChecked = true;
+            if (error != nullptr) {
+                // A server on another machine, for one: put the pixels instead.
+                std::free(error);
+                shmctl(id, IPC_RMID, nullptr);
+                shmdt(bits);
+                state->shm = false;
+                return nullptr;
+            }
         }
+        // The segment goes once both sides have let go; the server holds it
+        // from the attach on, which it takes before any later request.
+        shmctl(id, IPC_RMID, nullptr);
         return std::make_unique<SharedPixels>(state, segment, static_cast<uint8_t*>(bits));
     };
 }
