@@ -102,7 +102,8 @@ def measure(display, program, cwd, probe, server_pid):
         display.wait_for(lambda: display.frame_extents(wid), 5)
         time.sleep(1.5)
         times = first_paint(log, started)
-        r = {"start_to_map_ms": times[0], "start_to_first_paint_ms": times[1]}
+        r = {"start_to_map_ms": times[0], "start_to_first_paint_ms": times[1],
+             "start_cpu_ms": cpu_ns(pid) / 1e6}  # less disturbed by others than the time
         # Idle: nothing should wake the program.
         cpu0, wake0 = cpu_ns(pid), wakeups(pid)
         time.sleep(3.0)

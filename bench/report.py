@@ -144,26 +144,46 @@ if alone is not None:
               ""]
 
 lines += ["### Start-up and memory", "",
-          "From starting the process to the window being mapped, and to the first pixels",
-          "handed to the X server (veltrano has read its six frames by then), over %d more"
+          "From starting the process to the window being mapped, and to its first whole",
+          "paint: each X window it mapped (veltrano's client area is one of its own) handed",
+          "pixels, its six frames read by then. Over %d more interleaved rounds of start-ups"
           % len(starts["veltrano"]),
-          "interleaved rounds of start-ups alone; peak resident memory (`VmHWM`) at the end",
-          "of each round above, after the run. The plain Qt program reads its frames with",
-          "`QImage`, as such a program would.", "",
+          "alone. The CPU time a start took, counted 1.5 s after the window appeared, and",
+          "peak resident memory (`VmHWM`) at the end of the run, are from the rounds above.",
+          "The plain Qt program reads its frames with `QImage`, as such a program would.",
+          "",
           "| | " + " | ".join(LABELS[n] for n in NAMES) + " | veltrano ÷ plain Qt |",
           "|---|---:|---:|---:|---:|"]
 for label, key in [("to the window mapped, ms", "start_to_map_ms"),
-                   ("to the first paint, ms", "start_to_first_paint_ms"),
+                   ("to the first whole paint, ms", "start_to_first_paint_ms"),
+                   ("CPU time to start, settled, ms", "start_cpu_ms"),
                    ("peak memory, KiB", "peak_memory_kib")]:
     digits = 0 if key == "peak_memory_kib" else 1
     lines.append("| %s | %s | %s |" % (label, " | ".join(figure(values(n, key), digits)
                                                           for n in NAMES), ratio(ratios(key, "qt"))))
 paint, memory = ratios("start_to_first_paint_ms", "qt"), ratios("peak_memory_kib", "qt")
-lines += ["", "Goals: first paint ≤ 1.0× the plain Qt program's — %s; peak memory ≤ 1.05× it — %s."
-          % (verdict(median(paint), 1.0, "%.2f×" % median(paint)),
+fastest = [min(values(n, "start_to_first_paint_ms")) for n in ("veltrano", "qt")]
+lines += ["", "The least disturbed start of each, the fastest of its rounds, to the first whole",
+          "paint: veltrano %.1f ms, the plain Qt program %.1f ms, %.2f×." % (
+              fastest[0], fastest[1], fastest[0] / fastest[1]),
+          "", "Goals: first paint ≤ 1.0× the plain Qt program's — %s; peak memory ≤ 1.05× it — %s."
+          % (verdict(median(paint), 1.0, "%.2f× (median of the rounds' ratios)" % median(paint)),
              verdict(median(memory), 1.05, "%.3f×" % median(memory))),
           "The bare Xlib program starts in a fraction of either: no toolkit to load, no fonts,",
           "no menu bar.", "",
+          "What veltrano does at start-up beyond the plain Qt program: it reads its frames",
+          "with its own reader (a few microseconds), sets its window icon, and has the toolkit",
+          "make one more X window, its client area's own, whose pixel format it asks the",
+          "server for (one round trip) before it attaches the surface's shared memory (one",
+          "more); then it shows the window at its outer size and resizes it once the window",
+          "manager has told the frame, as it always has."]
+if median(paint) > 1.0:
+    lines += ["That is where its start-up differs; the CPU time of a start above says how much",
+              "of it is work rather than waiting. What would close it: making the client area's",
+              "X window directly through xcb rather than as a native toolkit window, and",
+              "answering the format question from the connection's setup instead of a round",
+              "trip."]
+lines += ["",
           "### Idle, and the length of a run", "",
           "| | " + " | ".join(LABELS[n] for n in NAMES) + " |", "|---|---:|---:|---:|"]
 for label, key, digits in [("CPU while idle, ms/s", "idle_cpu_ms_per_s", 2),
