@@ -178,11 +178,13 @@ lines += ["", "The least disturbed start of each, the fastest of its rounds, to 
           "more); then it shows the window at its outer size and resizes it once the window",
           "manager has told the frame, as it always has."]
 if median(paint) > 1.0:
-    lines += ["That is where its start-up differs; the CPU time of a start above says how much",
-              "of it is work rather than waiting. What would close it: making the client area's",
-              "X window directly through xcb rather than as a native toolkit window, and",
-              "answering the format question from the connection's setup instead of a round",
-              "trip."]
+    lines += ["A profile of a start (`perf record`, `strace -c`) finds the difference in the",
+              "kernel rather than in veltrano's code: more X traffic, the second window's",
+              "events and replies and the resize once the frame is known, each handed between",
+              "Qt's X reader thread and the main thread (futex and poll calls). What would",
+              "close it: making the client area's X window directly through xcb, selecting",
+              "only its exposures, rather than as a native toolkit window; and showing the",
+              "window at its final size, so that it is laid out and painted once."]
 lines += ["",
           "### Idle, and the length of a run", "",
           "| | " + " | ".join(LABELS[n] for n in NAMES) + " |", "|---|---:|---:|---:|"]
