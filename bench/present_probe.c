@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-/* Preloaded into a Qt program under X: writes a line to $PRESENT_PROBE_LOG
- * (monotonic seconds, event, pixels) each time the program maps a window
- * ("map") or hands pixels to the X server ("shm_put", "put", or "copy" from
- * a server-side picture), then calls the real function. */
+/* Preloaded into a program under X (Qt through xcb, or Xlib): writes a line
+ * to $PRESENT_PROBE_LOG (monotonic seconds, event, pixels) each time the
+ * program maps a window ("map") or hands pixels to the X server ("shm_put",
+ * "put", or "copy" from a server-side picture), with the window's id,
+ * then calls the real function. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
@@ -15,7 +16,7 @@ typedef struct {
     unsigned int sequence;
 } cookie_t;
 
-static void note(const char* what, long pixels) {
+static void note_on(const char* what, long pixels, unsigned long drawable) {
     static FILE* out;
     if (out == NULL) {
         const char* path = getenv("PRESENT_PROBE_LOG");
@@ -24,7 +25,7 @@ static void note(const char* what, long pixels) {
     }
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    fprintf(out, "%ld.%09ld %s %ld\n", (long)ts.tv_sec, ts.tv_nsec, what, pixels);
+    fprintf(out, "%ld.%09ld %s %ld %lu\n", (long)ts.tv_sec, ts.tv_nsec, what, pixels, drawable);
     fflush(out);
 }
 
@@ -32,8 +33,8 @@ static void note(const char* what, long pixels) {
  * libraries it brings may not be in the global scope: ask them directly. */
 static void* next(const char* name) {
     void* symbol = dlsym(RTLD_NEXT, name);
-    const char* libraries[] = {"libxcb.so.1", "libxcb-shm.so.0"};
-    for (int i = 0; symbol == NULL && i < 2; ++i) {
+    const char* libraries[] = {"libxcb.so.1", "libxcb-shm.so.0", "libX11.so.6", "libXext.so.6"};
+    for (int i = 0; symbol == NULL && i < 4; ++i) {
         void* library = dlopen(libraries[i], RTLD_LAZY | RTLD_NOLOAD);
         if (library == NULL) library = dlopen(libraries[i], RTLD_LAZY);
         if (library != NULL) symbol = dlsym(library, name);
@@ -60,7 +61,7 @@ typedef cookie_t (*copy_area_t)(void*, uint32_t, uint32_t, uint32_t, int16_t, in
 
 cookie_t xcb_map_window(void* c, uint32_t window) {
     REAL("xcb_map_window", map_window_t)
-    note("map", 0);
+    note_on("map", 0, window);
     return real(c, window);
 }
 
@@ -70,7 +71,7 @@ cookie_t xcb_shm_put_image(void* c, uint32_t drawable, uint32_t gc, uint16_t tot
                            uint8_t depth, uint8_t format, uint8_t send_event, uint32_t shmseg,
                            uint32_t offset) {
     REAL("xcb_shm_put_image", shm_put_image_t)
-    note("shm_put", (long)src_width * src_height);
+    note_on("shm_put", (long)src_width * src_height, drawable);
     return real(c, drawable, gc, total_width, total_height, src_x, src_y, src_width, src_height,
                 dst_x, dst_y, depth, format, send_event, shmseg, offset);
 }
@@ -79,7 +80,7 @@ cookie_t xcb_put_image(void* c, uint8_t format, uint32_t drawable, uint32_t gc, 
                        uint16_t height, int16_t dst_x, int16_t dst_y, uint8_t left_pad,
                        uint8_t depth, uint32_t data_len, const uint8_t* data) {
     REAL("xcb_put_image", put_image_t)
-    note("put", (long)width * height);
+    note_on("put", (long)width * height, drawable);
     return real(c, format, drawable, gc, width, height, dst_x, dst_y, left_pad, depth, data_len,
                 data);
 }
@@ -88,6 +89,34 @@ cookie_t xcb_copy_area(void* c, uint32_t src, uint32_t dst, uint32_t gc, int16_t
                        int16_t src_y, int16_t dst_x, int16_t dst_y, uint16_t width,
                        uint16_t height) {
     REAL("xcb_copy_area", copy_area_t)
-    note("copy", (long)width * height);
+    note_on("copy", (long)width * height, dst);
     return real(c, src, dst, gc, src_x, src_y, dst_x, dst_y, width, height);
+}
+
+/* Xlib's own requests do not go through the xcb functions above. */
+typedef int (*x_map_window_t)(void*, unsigned long);
+typedef int (*x_shm_put_image_t)(void*, unsigned long, void*, void*, int, int, int, int, unsigned,
+                                 unsigned, int);
+typedef int (*x_put_image_t)(void*, unsigned long, void*, void*, int, int, int, int, unsigned,
+                             unsigned);
+
+int XMapWindow(void* display, unsigned long window) {
+    REAL("XMapWindow", x_map_window_t)
+    note_on("map", 0, window);
+    return real(display, window);
+}
+
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int src_x,
+                 int src_y, int dst_x, int dst_y, unsigned width, unsigned height, int send_event) {
+    REAL("XShmPutImage", x_shm_put_image_t)
+    note_on("shm_put", (long)width * height, drawable);
+    return real(display, drawable, gc, image, src_x, src_y, dst_x, dst_y, width, height,
+                send_event);
+}
+
+int XPutImage(void* display, unsigned long drawable, void* gc, void* image, int src_x, int src_y,
+              int dst_x, int dst_y, unsigned width, unsigned height) {
+    REAL("XPutImage", x_put_image_t)
+    note_on("put", (long)width * height, drawable);
+    return real(display, drawable, gc, image, src_x, src_y, dst_x, dst_y, width, height);
 }

@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The real program under Xvfb next to a minimal Qt Widgets window (the floor
-of our toolkit), measured in the same run:
+"""The real program under Xvfb with openbox beside two programs that draw the
+same animation, one a plain Qt Widgets program and one a bare Xlib program,
+measured in interleaved rounds of one run:
 
-    program_bench.py VELTRANO MINIMAL_WINDOW PRESENT_PROBE_SO FRAMES_DIR OUT.json
+    program_bench.py VELTRANO QT_WINDOW XLIB_WINDOW PRESENT_PROBE_SO FRAMES_DIR OUT.json
 
-start-up to the window being mapped and to its first paint, peak memory,
-wake-ups and CPU time while idle, CPU time per animation tick, and the length
-of a full run against its nominal length. Times come from a preloaded probe
-that notes when each program maps its window and hands pixels to the server.
+For each program and round: CPU and wake-ups while idle; for an animation
+tick at its real 10 Hz the CPU time of the program, that of the X server,
+and the program's wake-ups; the length of the whole run; peak memory. Times come from
+a preloaded probe that notes when a program maps its window and hands pixels
+to the server; CPU time from /proc/PID/task/*/schedstat, wake-ups from the
+threads' voluntary context switches. Then, in more interleaved rounds of
+start-ups alone, start-up to the window being mapped and to its first paint.
 """
 import glob
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -20,20 +25,32 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from xdriver import Display, choose  # noqa: E402
 
-ROUNDS = int(os.environ.get("BENCH_ROUNDS", "9"))
+ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
+# Start-up alone varies most from run to run: more rounds of it.
+STARTUP_ROUNDS = int(os.environ.get("BENCH_STARTUP_ROUNDS", "15"))
+TICKS_MEASURED = 30
 PRESENTS = ("shm_put", "put")
 
 
 def cpu_ns(pid):
-    return sum(int(open(f).read().split()[0]) for f in glob.glob("/proc/%d/task/*/schedstat" % pid))
+    total = 0
+    for f in glob.glob("/proc/%d/task/*/schedstat" % pid):
+        try:
+            total += int(open(f).read().split()[0])
+        except (OSError, ValueError):
+            pass
+    return total
 
 
-def switches(pid):
+def wakeups(pid):
     total = 0
     for f in glob.glob("/proc/%d/task/*/status" % pid):
-        for line in open(f):
-            if "ctxt_switches" in line:
-                total += int(line.split()[1])
+        try:
+            for line in open(f):
+                if line.startswith("voluntary_ctxt_switches"):
+                    total += int(line.split()[1])
+        except OSError:
+            pass
     return total
 
 
@@ -45,74 +62,147 @@ def peak_kib(pid):
 
 
 def events(log):
+    """(seconds, what, pixels, window) for each line of the probe's log."""
     out = []
     if os.path.exists(log):
         for line in open(log):
-            t, what, pixels = line.split()
-            out.append((float(t), what, int(pixels)))
+            parts = line.split()
+            if len(parts) == 4:
+                out.append((float(parts[0]), parts[1], int(parts[2]), int(parts[3])))
     return out
 
 
-def measure(display, cmd, cwd, probe, title, start_animation, draws_at_start):
-    log = os.path.join(display.work, "probe-%s.log" % title.strip())
+def groups_of(presents):
+    """Presents less than 50 ms apart belong to one tick (or command)."""
+    groups = []
+    for t, px in presents:
+        if groups and t - groups[-1][-1][0] < 0.05:
+            groups[-1].append((t, px))
+        else:
+            groups.append([(t, px)])
+    return groups
+
+
+class Program:
+    def __init__(self, name, cmd, title, start):
+        self.name, self.cmd, self.title, self.start = name, cmd, title, start
+
+
+def measure(display, program, cwd, probe, server_pid):
+    log = os.path.join(display.work, "probe-%s.log" % program.name)
     if os.path.exists(log):
         os.remove(log)
     env = dict(display.env, LD_PRELOAD=probe, PRESENT_PROBE_LOG=log)
     started = time.monotonic()
-    program = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+    process = subprocess.Popen(program.cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
+    pid = process.pid
     try:
-        wid = display.window(title, 10)
+        wid = display.window(program.title, 10)
         display.wait_for(lambda: display.frame_extents(wid), 5)
         time.sleep(1.5)
-        ev = events(log)
-        mapped = next(t for t, what, _ in ev if what == "map")
-        painted = next(t for t, what, _ in ev if what in PRESENTS and t >= mapped)
-        result = {"start_to_map_ms": (mapped - started) * 1000,
-                  "start_to_first_paint_ms": (painted - started) * 1000}
+        times = first_paint(log, started)
+        r = {"start_to_map_ms": times[0], "start_to_first_paint_ms": times[1],
+             "start_cpu_ms": cpu_ns(pid) / 1e6}  # less disturbed by others than the time
         # Idle: nothing should wake the program.
-        cpu0, sw0 = cpu_ns(program.pid), switches(program.pid)
+        cpu0, wake0 = cpu_ns(pid), wakeups(pid)
         time.sleep(3.0)
-        result["idle_cpu_ms_per_s"] = (cpu_ns(program.pid) - cpu0) / 1e6 / 3.0
-        result["idle_wakeups_per_s"] = (switches(program.pid) - sw0) / 3.0
-        # A run: steady-state CPU per tick, and the run's length.
-        marks = [time.monotonic()]
-        start_animation(wid, lambda: marks.append(time.monotonic()))
-        mark = marks[-1]
-        time.sleep(0.5)
-        cpu0 = cpu_ns(program.pid)
-        time.sleep(3.0)
-        result["cpu_us_per_tick"] = (cpu_ns(program.pid) - cpu0) / 1e3 / 30
-        time.sleep(2.5)
-        presents = [(t, px) for t, what, px in events(log) if what in PRESENTS and t > mark]
-        groups = []
-        for t, px in presents:
-            if groups and t - groups[-1][-1][0] < 0.05:
-                groups[-1].append((t, px))
-            else:
-                groups.append([(t, px)])
-        # With a start command that draws (veltrano), the first group is that
-        # command and the run lasts from it to the last tick; the minimal
-        # window's click draws nothing, so its run is timed from its first tick.
-        ticks = len(groups) - 1 if draws_at_start else len(groups)
-        result["ticks_seen"] = ticks
-        result["run_ms"] = (groups[-1][0][0] - groups[0][0][0]) * 1000
-        result["nominal_run_ms"] = (ticks if draws_at_start else ticks - 1) * 100.0
+        r["idle_cpu_ms_per_s"] = (cpu_ns(pid) - cpu0) / 1e6 / 3.0
+        r["idle_wakeups_per_s"] = (wakeups(pid) - wake0) / 3.0
+        # The run: the command that starts it, then a tick every 100 ms.
+        mark = [time.monotonic()]
+        program.start(wid, lambda: mark.__setitem__(0, time.monotonic()))
+        display.wait_for(lambda: len(groups_of(
+            [(t, px) for t, what, px, _ in events(log) if what in PRESENTS and t > mark[0]])) >= 6, 5)
+        # Samples taken half-way between two ticks, so that each window holds
+        # whole ticks and nothing else.
+        last = groups_of([(t, px) for t, what, px, _ in events(log)
+                          if what in PRESENTS and t > mark[0]])[-1][0][0]
+        time.sleep(max(0.0, last + 0.05 + 0.1 * int((time.monotonic() - last) / 0.1 + 1)
+                       - time.monotonic()))
+        t0, cpu0, server0, wake0 = time.monotonic(), cpu_ns(pid), cpu_ns(server_pid), wakeups(pid)
+        time.sleep(max(0.0, t0 + TICKS_MEASURED * 0.1 - time.monotonic()))
+        t1, cpu1, server1, wake1 = time.monotonic(), cpu_ns(pid), cpu_ns(server_pid), wakeups(pid)
+        ticks = len([g for g in groups_of([(t, px) for t, what, px, _ in events(log)
+                                           if what in PRESENTS and t > mark[0]])
+                     if t0 <= g[0][0] < t1])
+        r["ticks_in_window"] = ticks
+        r["program_us_per_tick"] = (cpu1 - cpu0) / 1e3 / ticks
+        r["server_us_per_tick"] = (server1 - server0) / 1e3 / ticks
+        r["whole_tick_us"] = r["program_us_per_tick"] + r["server_us_per_tick"]
+        r["wakeups_per_tick"] = (wake1 - wake0) / ticks
+        time.sleep(3.0)  # the rest of the run, and some
+        groups = groups_of([(t, px) for t, what, px, _ in events(log)
+                            if what in PRESENTS and t > mark[0]])
+        # The first group is the start command's drawing; the run lasts from
+        # it to the last tick.
+        r["ticks_seen"] = len(groups) - 1
+        r["run_ms"] = (groups[-1][0][0] - groups[0][0][0]) * 1000
+        r["nominal_run_ms"] = r["ticks_seen"] * 100.0
+        r["run_error_ms"] = abs(r["run_ms"] - r["nominal_run_ms"])
         steady = groups[5:-1] or groups[1:]
-        result["pixels_presented_per_tick"] = sum(px for g in steady for _, px in g) / len(steady)
-        result["peak_memory_kib"] = peak_kib(program.pid)
-        return result
+        r["pixels_presented_per_tick"] = sum(px for g in steady for _, px in g) / len(steady)
+        r["puts_per_tick"] = sum(len(g) for g in steady) / len(steady)
+        r["peak_memory_kib"] = peak_kib(pid)
+        return r
     finally:
-        program.terminate()
-        program.wait(10)
+        process.terminate()
+        process.wait(10)
 
 
-def median(rows, key):
-    values = sorted(r[key] for r in rows)
-    return values[len(values) // 2]
+def first_paint(log, started):
+    """Start-up to the window mapped and to its first whole paint, in ms, from
+    the probe's log; None until then. The window may be more than one X
+    window (veltrano's client area is one of its own): it is mapped once the
+    last of those mapped before any pixels is, and painted once each of them
+    has been handed pixels."""
+    ev = events(log)
+    windows = {w for _, what, _, w in ev if what == "map"}  # not pictures of the server's
+    first_put = next((t for t, what, _, w in ev if what in PRESENTS and w in windows), None)
+    if first_put is None:
+        return None
+    maps = {}
+    for t, what, _, window in ev:
+        if what == "map" and t <= first_put:
+            maps.setdefault(window, t)
+    if not maps:
+        return None
+    painted = []
+    for window, mapped in maps.items():
+        put = next((t for t, what, _, w in ev if what in PRESENTS and w == window and t >= mapped),
+                   None)
+        if put is None:
+            return None
+        painted.append(put)
+    return (max(maps.values()) - started) * 1000, (max(painted) - started) * 1000
 
 
-def main(veltrano, minimal, probe, frames, out):
+def start_up(display, program, cwd, probe):
+    """One start to the first paint, then the program is ended."""
+    log = os.path.join(display.work, "probe-%s-start.log" % program.name)
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(display.env, LD_PRELOAD=probe, PRESENT_PROBE_LOG=log)
+    started = time.monotonic()
+    process = subprocess.Popen(program.cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        times = display.wait_for(lambda: first_paint(log, started), 10)
+        return {"start_to_map_ms": times[0], "start_to_first_paint_ms": times[1]}
+    finally:
+        process.terminate()
+        process.wait(10)
+        time.sleep(0.3)  # the window manager forgets the window
+
+
+def client_size(display, wid):
+    """The size of veltrano's client area: its X window of its own."""
+    tree = display.out("xwininfo", "-children", "-id", str(wid))
+    sizes = [(int(w), int(h)) for w, h in re.findall(r"(\d+)x(\d+)[+-]\d+[+-]\d+\s+[+-]", tree)]
+    return max(sizes, key=lambda s: s[0] * s[1]) if sizes else None
+
+
+def main(veltrano, qt_window, xlib_window, probe, frames, out):
     display = Display()
     display.work = os.path.dirname(os.path.abspath(out))
     try:
@@ -124,21 +214,40 @@ def main(veltrano, minimal, probe, frames, out):
             mark()
             display.click(x + w // 2, y + h // 2)
 
-        rows = {"veltrano": [], "minimal": []}
-        for _ in range(ROUNDS):  # interleaved, so both see the same machine
-            rows["veltrano"].append(
-                measure(display, [veltrano], frames, probe, "  Veltrano", roll, True))
-            rows["minimal"].append(
-                measure(display, [minimal, "--on-click"], frames, probe, "minimal", click, False))
-        summary = {name: {key: median(r, key) for key in r[0]} for name, r in rows.items()}
+        # The plain Qt program's window is the size of veltrano's, the bare
+        # program's that of veltrano's client area.
+        probe_run = subprocess.Popen([veltrano], cwd=frames, env=display.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wid = display.window("  Veltrano", 10)
+        display.wait_for(lambda: display.frame_extents(wid), 5)
+        time.sleep(1.0)
+        size = client_size(display, wid) or (477, 311)
+        inner = display.geometry(wid)[2:]
+        probe_run.terminate()
+        probe_run.wait(10)
+
+        programs = [Program("veltrano", [veltrano], "  Veltrano", roll),
+                    Program("qt", [qt_window, "--on-click", str(inner[0]), str(inner[1])], "qt",
+                            click),
+                    Program("xlib", [xlib_window, "--on-click", str(size[0]), str(size[1])],
+                            "xlib", click)]
+        rows = {p.name: [] for p in programs}
+        for i in range(ROUNDS):  # interleaved, each in turn first, on the same machine
+            for p in programs[i % 3:] + programs[:i % 3]:
+                rows[p.name].append(measure(display, p, frames, probe, display.xvfb.pid))
+        starts = {p.name: [] for p in programs}
+        for i in range(STARTUP_ROUNDS):
+            for p in programs[i % 3:] + programs[:i % 3]:
+                starts[p.name].append(start_up(display, p, frames, probe))
         with open(out, "w") as f:
-            json.dump({"rounds": ROUNDS, "median": summary, "all": rows}, f, indent=1)
-        print(json.dumps(summary, indent=1))
+            json.dump({"rounds": ROUNDS, "startup_rounds": STARTUP_ROUNDS, "client_size": size,
+                       "window_size": inner,
+                       "all": rows, "startup": starts}, f, indent=1)
     finally:
         display.close()
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 7:
         sys.exit(__doc__)
     main(*[os.path.abspath(a) for a in sys.argv[1:]])

@@ -4,10 +4,10 @@
 import json
 import os
 import platform
-import subprocess
 import sys
 
 results = sys.argv[1]
+here = os.path.dirname(os.path.abspath(__file__))
 
 
 def load(name):
@@ -22,83 +22,183 @@ def machine():
             if line.startswith("model name"):
                 model = line.split(":", 1)[1].strip()
                 break
-    memory = ""
     with open("/proc/meminfo") as f:
         memory = "%.0f GiB" % (int(f.readline().split()[1]) / 1024 / 1024)
     return "%s, %d cores, %s, Linux %s" % (model, os.cpu_count(), memory, platform.release())
 
 
-reader = {}
-for b in load("reader.json")["benchmarks"]:
-    if b.get("aggregate_name") != "median":
-        continue
-    _, who, kind = b["run_name"].split("/", 2)
-    reader.setdefault(kind, {})[who] = b
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
 
-lines = ["# Benchmarks", "",
-         "Figures from one run of `bench/run.sh` (medians of 5 repetitions), on: %s." % machine(),
-         "Every figure stands beside its peer from the same run.", "",
-         "## The frame reader", "",
-         "4096 × 4096 pictures the benchmark makes, and a shipped 100 × 100 frame, decoded",
-         "from memory into the 32-bit rows the program draws from. *Qt* is `QImageReader`",
-         "on the same bytes (converted to `Format_RGB32` where it gives another form);",
-         "*copy* is the floor: as many bytes as the decoded picture, copied into freshly",
-         "allocated memory. MB/s counts the file's bytes.", "",
-         "| picture | ours ms | Qt ms | copy ms | ours MB/s | Qt ÷ ours | ours ÷ copy |",
-         "|---|---:|---:|---:|---:|---:|---:|"]
-for kind, row in reader.items():
-    ours, qt, copy = row["ours"], row["qt"], row["copy"]
-    scale = 1.0 if ours["time_unit"] == "ms" else 1e-3
-    t = lambda b: b["real_time"] * scale
-    lines.append("| %s | %.3f | %.3f | %.3f | %.0f | %.1f× | %.2f× |" % (
-        kind, t(ours), t(qt), t(copy), ours["bytes_per_second"] / 1e6, t(qt) / t(ours),
-        t(ours) / t(copy)))
-lines += ["", "Large pictures are decoded into memory taken in huge pages where the system",
-          "has them, so the reader pays fewer page faults than the plain copy does.", ""]
 
-tick = next(b for b in load("tick.json")["benchmarks"] if b.get("aggregate_name") == "median")
-lines += ["## One animation tick, in memory", "",
-          "The real main window on Qt's offscreen platform, client area 471 × 311: the wipe,",
-          "the frame copy, the ramp line and the rectangles handed to presentation.", "",
-          "| time per tick | pixels handed to presentation per tick | most in one tick | client area |",
-          "|---:|---:|---:|---:|",
-          "| %.1f µs | %.0f | %.0f | %.0f |" % (tick["real_time"], tick["pixels/tick"],
-                                            tick["most pixels"], tick["client pixels"]),
-          "", "The line reports only the pieces of itself whose pixels changed, so a tick",
-          "presents the 120 × 100 wipe, the 100 × 100 frame and a few short pieces of ramp.", ""]
+def figure(values, digits=1):
+    """Median, then the range over the rounds."""
+    f = "%%.%df" % digits
+    return (f + " (" + f + "–" + f + ")") % (median(values), min(values), max(values))
+
+
+def ratio(values):
+    return "%.2f× (%.2f–%.2f)" % (median(values), min(values), max(values))
+
 
 program = load("program.json")
-ours, floor = program["median"]["veltrano"], program["median"]["minimal"]
-rows = [("start-up to the window mapped", "start_to_map_ms", "ms", "≤ 1.2×"),
-        ("start-up to the first paint (frames loaded)", "start_to_first_paint_ms", "ms", "≤ 1.2×"),
-        ("peak memory", "peak_memory_kib", "KiB", "≤ 1.2×"),
-        ("CPU time while idle", "idle_cpu_ms_per_s", "ms/s", "none"),
-        ("wake-ups while idle", "idle_wakeups_per_s", "/s", "none"),
-        ("CPU time per animation tick", "cpu_us_per_tick", "µs", "≤ 1.25×"),
-        ("pixels presented to X per tick", "pixels_presented_per_tick", "", ""),
-        ("length of a full run", "run_ms", "ms", "within 5 ms of nominal"),
-        ("its nominal length (ticks × 100 ms)", "nominal_run_ms", "ms", "")]
-# The two programs' runs differ in ticks: their lengths are compared with
-# their own nominal lengths, not with each other.
-UNRATIOED = {"run_ms", "nominal_run_ms"}
-lines += ["## The real program under Xvfb", "",
-          "Beside a minimal Qt Widgets window of the same outer size with a menu bar and a",
-          "10 Hz dirty-rectangle animation (`bench/minimal_window.cpp`, the floor of our",
-          "toolkit), %d rounds interleaved, medians. Times come from a preloaded probe"
-          % program["rounds"],
-          "(`bench/present_probe.c`) that notes when a program maps its window and hands",
-          "pixels to the X server; CPU time and wake-ups from `/proc`. Veltrano's run is at",
-          "its real client width, %d ticks; the minimal window's is 44 ticks." % ours["ticks_seen"],
+rows = program["all"]
+rounds = program["rounds"]
+NAMES = ("veltrano", "qt", "xlib")
+LABELS = {"veltrano": "veltrano", "qt": "plain Qt Widgets", "xlib": "bare Xlib"}
+
+
+STARTUP_KEYS = ("start_to_map_ms", "start_to_first_paint_ms")
+starts = program.get("startup") or rows
+
+
+def table(key):
+    return starts if key in STARTUP_KEYS else rows
+
+
+def values(name, key):
+    return [r[key] for r in table(key)[name]]
+
+
+def ratios(key, other):
+    """Veltrano's figure over the other program's, round by round."""
+    t = table(key)
+    return [a[key] / b[key] for a, b in zip(t["veltrano"], t[other]) if b[key]]
+
+
+def verdict(value, limit, what):
+    return ("met" if value <= limit else "**not met**") + ": %s" % what
+
+
+lines = ["<!-- SPDX-License-Identifier: MIT -->", "# Benchmarks", "",
+         "Figures from one run of `bench/run.sh` on: %s." % machine(),
+         "Every comparison is a ratio of figures taken in the same run; each figure is the",
+         "median over the rounds with its range (lowest–highest) in brackets.", ""]
+
+# The frame reader's and the sparse frames' sections come from their own
+# modules.
+sys.path.insert(0, here)
+import reader_section  # noqa: E402
+import sparse_frames  # noqa: E402
+lines += list(reader_section.section(results)) + [""]
+lines += list(sparse_frames.section(results)) + [""]
+
+tick = {k: values("veltrano", k) for k in rows["veltrano"][0]}
+whole_x = ratios("whole_tick_us", "xlib")
+lines += ["## Three programs drawing the same animation", "",
+          "Veltrano beside two programs of our own that draw the same window and the same",
+          "animation, each in its plainest form: `bench/qt_window.cpp`, a Qt Widgets program",
+          "(menu bar, a `QImage` drawn with `QPainter`, `update()` of the changed box), and",
+          "`bench/xlib_window.c`, a bare Xlib program (no toolkit, a window the size of",
+          "veltrano's client area, %d × %d, its pixels in MIT-SHM memory, one put a tick)."
+          % tuple(program["client_size"]),
+          "Each tick of each program: fill 120 × 100 pixels, draw a 100 × 100 frame, draw",
+          "the 2-pixel ramp line, present the changed box. Under Xvfb with openbox, %d rounds;"
+          % rounds,
+          "in each round the three run one after another, each round starting with the next",
+          "one. Start-up times come from a preloaded probe (`bench/present_probe.c`) that",
+          "notes when a program maps its window and hands pixels to the X server; CPU time",
+          "from `/proc/PID/task/*/schedstat`, wake-ups from the threads' voluntary context",
+          "switches.", "",
+          "### A tick, as the program really runs it", "",
+          "The animation at its real 10 Hz, %d ticks in each round's window, sampled half-way"
+          % rows["veltrano"][0]["ticks_in_window"],
+          "between two ticks: everything a tick costs, through presentation, with the caches",
+          "as cold as 100 ms of other work leaves them. *Whole tick* is the program's CPU time",
+          "plus the X server's.", "",
+          "| per tick | " + " | ".join(LABELS[n] for n in NAMES) + " |",
+          "|---|---:|---:|---:|"]
+for label, key, digits in [("program's CPU, µs", "program_us_per_tick", 0),
+                           ("X server's CPU, µs", "server_us_per_tick", 0),
+                           ("whole tick, µs", "whole_tick_us", 0),
+                           ("wake-ups of the program", "wakeups_per_tick", 2),
+                           ("pixels presented", "pixels_presented_per_tick", 0),
+                           ("requests that present pixels", "puts_per_tick", 2)]:
+    lines.append("| %s | %s |" % (label, " | ".join(figure(values(n, key), digits) for n in NAMES)))
+lines += ["", "| ratio, round by round | veltrano ÷ bare Xlib | veltrano ÷ plain Qt |",
+          "|---|---:|---:|"]
+for label, key in [("program's CPU", "program_us_per_tick"), ("X server's CPU", "server_us_per_tick"),
+                   ("whole tick", "whole_tick_us")]:
+    lines.append("| %s | %s | %s |" % (label, ratio(ratios(key, "xlib")), ratio(ratios(key, "qt"))))
+lines += ["", "Goals: whole tick ≤ 1.5× the bare Xlib program's — %s; at most 2 wake-ups a"
+          % verdict(median(whole_x), 1.5, "%.2f×, %.2f× in the worst round" % (median(whole_x),
+                                                                               max(whole_x))),
+          "tick — %s." % verdict(max(tick["wakeups_per_tick"]), 2.0,
+                                 "%.2f at most" % max(tick["wakeups_per_tick"])), ""]
+
+try:
+    alone = next(b for b in load("tick.json")["benchmarks"] if b.get("aggregate_name") == "median")
+except (OSError, StopIteration, ValueError):
+    alone = None
+if alone is not None:
+    share = alone["real_time"] / median(tick["program_us_per_tick"]) * 100
+    lines += ["Of veltrano's own CPU time in a tick, its drawing code (the wipe, the frame copy,",
+              "the ramp's changed pieces, the changed boxes noted) is %.1f µs, about %.0f %%:"
+              % (alone["real_time"], share),
+              "`bench/tick_bench.cpp` times it in a hot loop in memory, with no presentation,",
+              "which is why that figure is no tick's cost. The rest is the timer's wake-up,",
+              "the event loop and the put to the server: the bare Xlib program pays the same.",
+              ""]
+
+lines += ["### Start-up and memory", "",
+          "From starting the process to the window being mapped, and to its first whole",
+          "paint: each X window it mapped (veltrano's client area is one of its own) handed",
+          "pixels, its six frames read by then. Over %d more interleaved rounds of start-ups"
+          % len(starts["veltrano"]),
+          "alone. The CPU time a start took, counted 1.5 s after the window appeared, and",
+          "peak resident memory (`VmHWM`) at the end of the run, are from the rounds above.",
+          "The plain Qt program reads its frames with `QImage`, as such a program would.",
           "",
-          "| figure | veltrano | minimal window | ratio | target |", "|---|---:|---:|---:|---|"]
-for label, key, unit, target in rows:
-    a, b = ours[key], floor[key]
-    ratio = "%.2f×" % (a / b) if b else ("—" if a == 0 else "∞")
-    if key in UNRATIOED:
-        ratio = "—"
-    lines.append("| %s | %.1f %s | %.1f %s | %s | %s |" % (label, a, unit, b, unit, ratio, target))
-lines += ["", "A run lasts %.1f ms against its nominal %.0f ms: %.1f ms apart."
-          % (ours["run_ms"], ours["nominal_run_ms"], abs(ours["run_ms"] - ours["nominal_run_ms"])),
+          "| | " + " | ".join(LABELS[n] for n in NAMES) + " | veltrano ÷ plain Qt |",
+          "|---|---:|---:|---:|---:|"]
+for label, key in [("to the window mapped, ms", "start_to_map_ms"),
+                   ("to the first whole paint, ms", "start_to_first_paint_ms"),
+                   ("CPU time to start, settled, ms", "start_cpu_ms"),
+                   ("peak memory, KiB", "peak_memory_kib")]:
+    digits = 0 if key == "peak_memory_kib" else 1
+    lines.append("| %s | %s | %s |" % (label, " | ".join(figure(values(n, key), digits)
+                                                          for n in NAMES), ratio(ratios(key, "qt"))))
+paint, memory = ratios("start_to_first_paint_ms", "qt"), ratios("peak_memory_kib", "qt")
+fastest = [min(values(n, "start_to_first_paint_ms")) for n in ("veltrano", "qt")]
+lines += ["", "The least disturbed start of each, the fastest of its rounds, to the first whole",
+          "paint: veltrano %.1f ms, the plain Qt program %.1f ms, %.2f×." % (
+              fastest[0], fastest[1], fastest[0] / fastest[1]),
+          "", "Goals: first paint ≤ 1.0× the plain Qt program's — %s; peak memory ≤ 1.05× it — %s."
+          % (verdict(median(paint), 1.0, "%.2f× (median of the rounds' ratios)" % median(paint)),
+             verdict(median(memory), 1.05, "%.3f×" % median(memory))),
+          "The bare Xlib program starts in a fraction of either: no toolkit to load, no fonts,",
+          "no menu bar.", "",
+          "What veltrano does at start-up beyond the plain Qt program: it reads its frames",
+          "with its own reader (a few microseconds), sets its window icon, and has the toolkit",
+          "make one more X window, its client area's own, whose pixel format it asks the",
+          "server for (one round trip) before it attaches the surface's shared memory (one",
+          "more); then it shows the window at its outer size and resizes it once the window",
+          "manager has told the frame, as it always has."]
+if median(paint) > 1.0:
+    lines += ["A profile of a start (`perf record`, `strace -c`) finds the difference in the",
+              "kernel rather than in veltrano's code: more X traffic, the second window's",
+              "events and replies and the resize once the frame is known, each handed between",
+              "Qt's X reader thread and the main thread (futex and poll calls). What would",
+              "close it: making the client area's X window directly through xcb, selecting",
+              "only its exposures, rather than as a native toolkit window; and showing the",
+              "window at its final size, so that it is laid out and painted once."]
+lines += ["",
+          "### Idle, and the length of a run", "",
+          "| | " + " | ".join(LABELS[n] for n in NAMES) + " |", "|---|---:|---:|---:|"]
+for label, key, digits in [("CPU while idle, ms/s", "idle_cpu_ms_per_s", 2),
+                           ("wake-ups while idle, /s", "idle_wakeups_per_s", 2),
+                           ("ticks in a run", "ticks_seen", 0),
+                           ("length of a run, ms", "run_ms", 1),
+                           ("its distance from ticks × 100 ms, ms", "run_error_ms", 1)]:
+    lines.append("| %s | %s |" % (label, " | ".join(figure(values(n, key), digits) for n in NAMES)))
+idle = max(tick["idle_wakeups_per_s"])
+error = max(tick["run_error_ms"])
+lines += ["", "Goals: no wake-up while idle — %s; a run within 5 ms of its nominal length — %s."
+          % (verdict(idle, 0.0, "%.2f /s at most" % idle),
+             verdict(error, 5.0, "%.1f ms at most, %d ticks" % (error, max(tick["ticks_seen"])))),
           "", "Reproduce with `bench/run.sh` (it installs what it needs, builds a release build",
-          "in `build/bench` and rewrites this file)."]
+          "in `build/bench` and rewrites this file). On a machine busy with other work the",
+          "ranges widen; the ratios of one run still compare like with like."]
 print("\n".join(lines))

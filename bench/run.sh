@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds and runs every benchmark in one go, so that the ratios hold on a
-# noisy machine, and writes the table to docs/benchmarks.md.
+# noisy machine, and writes the page to docs/benchmarks.md.
 #   bench/run.sh [OUT.md]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,7 +10,9 @@ out="${1:-$root/docs/benchmarks.md}"
 
 "$root/tools/deps.sh" --test
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target reader_bench tick_bench minimal_window present_probe veltrano
+cmake --build "$build" -j "$(nproc)" \
+    --target reader_bench tick_bench qt_window xlib_window present_probe veltrano \
+    veltrano-frames
 
 results="$build/results"
 mkdir -p "$results"
@@ -18,7 +20,11 @@ mkdir -p "$results"
     --benchmark_format=json >"$results/reader.json"
 QT_QPA_PLATFORM=offscreen "$build/bench/tick_bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_format=json >"$results/tick.json"
-python3 "$root/bench/program_bench.py" "$build/veltrano" "$build/bench/minimal_window" \
-    "$build/bench/libpresent_probe.so" "$root/frames" "$results/program.json" >/dev/null
-python3 "$root/bench/report.py" "$results" >"$out"
+python3 "$root/bench/program_bench.py" "$build/veltrano" "$build/bench/qt_window" \
+    "$build/bench/xlib_window" "$build/bench/libpresent_probe.so" "$root/frames" \
+    "$results/program.json"
+python3 "$root/bench/sparse_frames.py" "$build/veltrano" "$root/frames" "$results/sparse.json" \
+    >/dev/null
+python3 "$root/bench/report.py" "$results" >"$results/benchmarks.md"
+cat "$results/benchmarks.md" >"$out"
 echo "wrote $out"

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// One animation tick of the real main window, in memory on Qt's offscreen
-// platform: the wipe, the frame copy, the ramp line and the rectangles handed
-// to presentation.
+// The drawing code of one animation tick alone, in a hot loop in memory on
+// Qt's offscreen platform: the wipe, the frame copy, the ramp line and the
+// rectangles handed to presentation. No presentation, no wake-up, warm
+// caches: what our own code costs within a tick, not what a tick costs
+// (bench/program_bench.py measures that).
 #include "Unit1.h"
 
 #include "Surface.h"

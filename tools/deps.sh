@@ -4,11 +4,12 @@
 # test), skipping those already there. Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core groff-base)
+packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shm0-dev fonts-dejavu-core
+          groff-base)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
                desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
-               imagemagick lintian man-db qt6-gtk-platformtheme)
+               imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev)
 fi
 
 missing=()

@@ -4,12 +4,15 @@
 #include "Messages.h"
 #include "Surface.h"
 #include "Timers.h"
+#include "XPresent.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
@@ -81,13 +84,19 @@ public:
     }
 };
 
-// The client area: presents the surface, draws nothing of its own.
+// The client area: presents the surface, draws nothing of its own. On X it
+// is an X window of its own into which the surface's changed boxes go
+// straight through the X connection, gathered until the event loop is about
+// to wait, with no repaint cycle of the toolkit in between; exposures are
+// presented from the surface too. Elsewhere (Wayland, offscreen) the toolkit
+// repaints it from the surface.
 class ClientArea final : public QWidget {
 public:
     ClientArea(QWidget* parent, TSurface& surface) : QWidget(parent), surface_(surface) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_StaticContents);  // growing exposes only the new part
         setAutoFillBackground(false);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) PresentDirectly();
     }
 
     // Changes close together are presented as one box: the window system
@@ -97,16 +106,26 @@ public:
             const QRect both = box.united(r);
             if (Area(both) <= (Area(box) + Area(r)) * 3 / 2 + 1024) {
                 box = both;
-                update(box);
+                if (!presenter_) update(box);
                 return;
             }
         }
         boxes_.push_back(r);
-        update(r);
+        if (!presenter_) update(r);
+    }
+
+    // Nothing of the toolkit's paints here when the surface presents itself.
+    QPaintEngine* paintEngine() const override {
+        return presenter_ ? nullptr : QWidget::paintEngine();
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        if (presenter_) {
+            for (const QRect& r : event->region()) Put(r);
+            presenter_->Flush();
+            return;
+        }
         boxes_.clear();
         QPainter painter(this);
         const QImage view(surface_.Bits(), surface_.Width(), surface_.Height(),
@@ -115,9 +134,42 @@ protected:
     }
 
 private:
+    void PresentDirectly() {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr || x11->connection() == nullptr) return;
+        // Scaled, the window would have more pixels than the surface.
+        if (qGuiApp->devicePixelRatio() != 1.0) return;
+        // The menu bar stays part of the window's own picture.
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+        presenter_ = TXPresenter::Create(x11->connection(), uint32_t(winId()));
+        if (!presenter_) {
+            setAttribute(Qt::WA_PaintOnScreen, false);
+            setAttribute(Qt::WA_NoSystemBackground, false);
+            return;
+        }
+        surface_.SetLender(presenter_->Lender());
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { PresentChanges(); });
+    }
+
+    void PresentChanges() {
+        if (boxes_.empty()) return;
+        for (const QRect& r : boxes_) Put(r);
+        boxes_.clear();
+        presenter_->Flush();
+    }
+
+    void Put(const QRect& r) {
+        presenter_->Put(surface_, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    }
+
     static qint64 Area(const QRect& r) { return qint64(r.width()) * r.height(); }
     TSurface& surface_;
     std::vector<QRect> boxes_;
+    std::unique_ptr<TXPresenter> presenter_;
 };
 
 // A message box for text from outside. The text is plain text, never markup.
@@ -444,7 +496,7 @@ void StopTimers(TComponent& owner) {
 
 }  // namespace
 
-TForm::TForm(TComponent* owner) : TComponent(owner), canvas_(this) { SetColor(color_); }
+TForm::TForm(TComponent* owner) : TWinControl(owner), canvas_(this) { SetColor(color_); }
 
 TForm::~TForm() { native_.reset(); }
 

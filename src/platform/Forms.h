@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Classes.h"
+#include "Controls.h"
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "Menus.h"
@@ -17,7 +18,7 @@ class TSurface;
 enum TBorderStyle { bsSizeable };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
-class TForm : public TComponent {
+class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
@@ -61,7 +62,7 @@ public:
     void DestroyHandle();
 
     // The client area's image; null while there is no system window.
-    TSurface* ClientSurface();
+    TSurface* ClientSurface() override;
 
     // Applies what the layout left pending (components' Loaded), then runs
     // OnCreate. Called once by the application object.

@@ -2,7 +2,6 @@
 #include "Graphics.h"
 
 #include "Exceptions.h"
-#include "Forms.h"
 #include "Messages.h"
 #include "Surface.h"
 
@@ -43,10 +42,4 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
 void TCanvas::Draw(int32_t x, int32_t y, const TGraphic* graphic) {
     if (graphic == nullptr || graphic->Empty()) return;
     graphic->PaintTo(Target(), x, y);
-}
-
-TSurface& TControlCanvas::Target() {
-    TSurface* surface = control_->ClientSurface();
-    if (surface == nullptr) throw EOutOfResources(msg::kWindowDCError);
-    return *surface;
 }

@@ -113,17 +113,3 @@ protected:
 private:
     TPoint penPos_;
 };
-
-class TForm;
-
-// The canvas of a window's client area.
-class TControlCanvas final : public TCanvas {
-public:
-    explicit TControlCanvas(TForm* control) : control_(control) {}
-
-protected:
-    TSurface& Target() override;
-
-private:
-    TForm* control_;
-};

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct TSurface::Image {
+    std::unique_ptr<Memory> lent;  // null: the image's own memory
     QImage pixels;
 };
 
@@ -24,6 +25,11 @@ struct Painter : QPainter {
         setCompositionMode(QPainter::CompositionMode_Source);
     }
 };
+
+// The colour as a pixel word of the image, 0xFFRRGGBB.
+uint32_t Word(TColor c) {
+    return 0xFF000000u | uint32_t(c & 0xFF) << 16 | uint32_t(c & 0xFF00) | uint32_t(c >> 16 & 0xFF);
+}
 
 QPen ToQPen(const TPen& pen) {
     QPen q(ToQColor(pen.Color), std::max(1, pen.Width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -45,10 +51,34 @@ TRect Grow(const TRect& r, int32_t by) {
 }  // namespace
 
 TSurface::TSurface(int32_t width, int32_t height, TColor background)
-    : image_(std::make_unique<Image>()), background_(background) {
-    image_->pixels = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
-    image_->pixels.fill(ToQColor(background_));
+    : background_(background) {
+    image_ = MakeImage(std::max(width, 0), std::max(height, 0));
 }
+
+// A new image of that size in the background colour, in lent memory where
+// the lender gives some.
+std::unique_ptr<TSurface::Image> TSurface::MakeImage(int32_t width, int32_t height) const {
+    auto image = std::make_unique<Image>();
+    if (lender_ && width > 0 && height > 0) image->lent = lender_(width, height);
+    if (image->lent) {
+        image->pixels = QImage(image->lent->Bits(), width, height, qsizetype(width) * 4,
+                               QImage::Format_RGB32);
+    } else {
+        image->pixels = QImage(width, height, QImage::Format_RGB32);
+    }
+    image->pixels.fill(Word(background_));
+    return image;
+}
+
+void TSurface::SetLender(Lender lender) {
+    lender_ = std::move(lender);
+    std::unique_ptr<Image> next = MakeImage(Width(), Height());
+    for (int y = 0; y < Height(); ++y)
+        std::memcpy(next->pixels.scanLine(y), image_->pixels.constScanLine(y), size_t(Width()) * 4);
+    image_ = std::move(next);
+}
+
+const TSurface::Memory* TSurface::LentMemory() const { return image_->lent.get(); }
 
 TSurface::~TSurface() = default;
 
@@ -99,11 +129,10 @@ void TSurface::FillRect(const TBrush& brush, const TRect& rect) {
     const TRect r{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, Width()),
                   std::min(rect.Bottom, Height())};
     if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-    {
-        Painter p(image_->pixels);
-        p.fillRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)),
-                   ToQColor(brush.Color));
-    }
+    const uint32_t colour = Word(brush.Color);
+    for (int32_t y = r.Top; y < r.Bottom; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(image_->pixels.scanLine(y)) + r.Left,
+                    r.Right - r.Left, colour);
     Changed(r);
 }
 
@@ -121,9 +150,7 @@ void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
         lastLine_ = key;
     }
     QImage& image = image_->pixels;
-    const QColor c = ToQColor(pen.Color);
-    const uint32_t colour = 0xFF000000u | uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 |
-                            uint32_t(c.blue());
+    const uint32_t colour = Word(pen.Color);
     auto write = [&](const TRect& limit) {
         TRect done = kNothing;
         for (const Span& span : lineSpans_) {
@@ -197,7 +224,8 @@ std::vector<TSurface::Span> TSurface::Rasterise(const TPen& pen, TPoint from, TP
 void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height,
                     const uint32_t* pixels) {
     if (width <= 0 || height <= 0 || pixels == nullptr) return;
-    // Row by row, cut to the surface: an opaque copy needs no painter.
+    // Row by row, cut to the surface, every pixel made opaque: pixels a
+    // picture's file never reached may come as 0 and show black.
     const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
     const int64_t right = std::min<int64_t>(int64_t(x) + width, Width());
     const int64_t bottom = std::min<int64_t>(int64_t(y) + height, Height());
@@ -216,18 +244,17 @@ void TSurface::Resize(int32_t width, int32_t height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == Width() && height == Height()) return;
-    QImage next(width, height, QImage::Format_RGB32);
-    next.fill(ToQColor(background_));
-    {
-        Painter p(next);
-        p.drawImage(QPoint(0, 0), image_->pixels);
-    }
-    image_->pixels = std::move(next);
+    std::unique_ptr<Image> next = MakeImage(width, height);
+    const int32_t rows = std::min(height, Height());
+    const size_t bytes = size_t(std::min(width, Width())) * 4;
+    for (int32_t y = 0; y < rows; ++y)
+        std::memcpy(next->pixels.scanLine(y), image_->pixels.constScanLine(y), bytes);
+    image_ = std::move(next);
     lastLine_.reset();
 }
 
 void TSurface::Clear() {
-    image_->pixels.fill(ToQColor(background_));
+    image_->pixels.fill(Word(background_));
     lastLine_.reset();
     Changed({0, 0, Width(), Height()});
 }

@@ -39,6 +39,21 @@ public:
     const uint8_t* Bits() const;
     int32_t BytesPerLine() const;
 
+    // Pixel memory lent by whoever presents the surface, such as memory the
+    // display server reads without a copy: rows of width * 4 bytes. Given
+    // back (destroyed) when the surface moves to other memory or goes.
+    class Memory {
+    public:
+        virtual ~Memory() = default;
+        virtual uint8_t* Bits() = 0;
+    };
+    using Lender = std::function<std::unique_ptr<Memory>(int32_t width, int32_t height)>;
+    // From now on the pixels live in memory the lender gives for each size;
+    // where it gives none, in the surface's own. The pixels stay as they are.
+    void SetLender(Lender lender);
+    // The lent memory the pixels are in now, or null.
+    const Memory* LentMemory() const;
+
     // Told of every changed rectangle, already cut to the surface.
     std::function<void(const TRect&)> OnChanged;
     // How many pixels all the changed rectangles so far covered.
@@ -64,6 +79,8 @@ private:
     std::vector<TRect> touchedSinceLine_;
     bool touchedAll_ = false;
     struct Image;
+    std::unique_ptr<Image> MakeImage(int32_t width, int32_t height) const;
+    Lender lender_;
     std::unique_ptr<Image> image_;
     TColor background_;
     uint64_t changedPixels_ = 0;

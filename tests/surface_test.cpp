@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+// The drawing surface's own pixel writing and the memory it can live in.
+#include "Surface.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr TColor kBackground = 13421772;
+
+uint32_t Word(const TSurface& s, int x, int y) {
+    uint32_t w;
+    std::memcpy(&w, s.Bits() + size_t(s.BytesPerLine()) * size_t(y) + size_t(x) * 4, 4);
+    return w;
+}
+
+TEST(SurfacePixels, AFillCoversExactlyTheRectangleCutToTheSurface) {
+    const TRect rows[] = {
+        Rect(10, 5, 30, 25),   Rect(-5, -5, 3, 2),   Rect(45, 35, 80, 90), Rect(-10, 20, 60, 21),
+        Rect(0, 0, 50, 40),    Rect(20, 10, 20, 30), Rect(30, 30, 10, 10), Rect(60, 0, 70, 40),
+        Rect(-20, -20, -1, -1),
+    };
+    const TBrush red{0x0000FF, bsSolid};
+    for (const TRect& r : rows) {
+        TSurface s(50, 40, kBackground);
+        s.FillRect(red, r);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 50; ++x) {
+                const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                ASSERT_EQ(s.Pixel(x, y), inside ? 0x0000FF : kBackground)
+                    << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << " at " << x
+                    << "," << y;
+                ASSERT_EQ(Word(s, x, y), inside ? 0xFFFF0000u : 0xFFCCCCCCu);
+            }
+    }
+}
+
+// Pixels a picture's file never reached may come as the all-zero word.
+TEST(SurfacePixels, ACopyIsOpaqueWhateverThePicturesTopByteHolds) {
+    TSurface s(4, 2, kBackground);
+    const uint32_t picture[6] = {0x00000000, 0x00123456, 0x80FFFFFF, 0xFF00FF00, 0x01000001, 0};
+    s.Copy(1, 0, 3, 2, picture);
+    const uint32_t expected[2][4] = {{0xFFCCCCCC, 0xFF000000, 0xFF123456, 0xFFFFFFFF},
+                                     {0xFFCCCCCC, 0xFF00FF00, 0xFF000001, 0xFF000000}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(Word(s, x, y), expected[y][x]) << x << "," << y;
+    EXPECT_EQ(s.Pixel(1, 0), 0);
+    EXPECT_EQ(s.Pixel(2, 0), 0x563412);
+}
+
+// The pixels the surface writes itself are those a painter would write.
+TEST(SurfacePixels, AFillAndALineMatchWhatAPainterDraws) {
+    TSurface s(120, 90, kBackground);
+    s.FillRect({0x123456, bsSolid}, Rect(7, 9, 61, 44));
+    s.Line({43520, 2, psSolid, pmCopy}, {5, 80}, {110, 20});
+    s.Line({153, 1, psSolid, pmCopy}, {100, 3}, {10, 70});
+    QImage painted(120, 90, QImage::Format_RGB32);
+    painted.fill(QColor(204, 204, 204));
+    {
+        QPainter p(&painted);
+        p.fillRect(QRect(7, 9, 54, 35), QColor(0x56, 0x34, 0x12));
+        p.setPen(QPen(QColor(0, 170, 0), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(5.5, 80.5), QPointF(110.5, 20.5));
+        p.setPen(QPen(QColor(153, 0, 0), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(100.5, 3.5), QPointF(10.5, 70.5));
+    }
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) ASSERT_EQ(Word(s, x, y), painted.pixel(x, y)) << x << "," << y;
+}
+
+// Memory lent by a presenter: handed out per size, given back when left.
+class Lender {
+public:
+    struct Block final : TSurface::Memory {
+        Block(Lender& lender, int32_t w, int32_t h) : owner(lender), bytes(size_t(w) * size_t(h) * 4) {
+            ++owner.live;
+        }
+        ~Block() override { --owner.live; }
+        uint8_t* Bits() override { return bytes.data(); }
+        Lender& owner;
+        std::vector<uint8_t> bytes;
+    };
+    TSurface::Lender Function() {
+        return [this](int32_t w, int32_t h) -> std::unique_ptr<TSurface::Memory> {
+            asked.push_back({w, h});
+            if (refuse) return nullptr;
+            return std::make_unique<Block>(*this, w, h);
+        };
+    }
+    std::vector<TPoint> asked;
+    int live = 0;
+    bool refuse = false;
+};
+
+std::vector<TColor> Snapshot(const TSurface& s) {
+    std::vector<TColor> all;
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) all.push_back(s.Pixel(x, y));
+    return all;
+}
+
+TEST(SurfaceMemory, MovesIntoLentMemoryKeepingItsPixelsAndGivesItBack) {
+    Lender lender;
+    {
+        TSurface s(60, 50, kBackground);
+        s.FillRect({0x0000FF, bsSolid}, Rect(10, 10, 40, 30));
+        s.Ellipse({153, 2, psSolid, pmCopy}, {kBackground, bsSolid}, Rect(35, 25, 58, 48));
+        const std::vector<TColor> drawn = Snapshot(s);
+
+        s.SetLender(lender.Function());
+        ASSERT_EQ(lender.asked.size(), 1u);
+        EXPECT_EQ(lender.asked[0], (TPoint{60, 50}));
+        ASSERT_NE(s.LentMemory(), nullptr);
+        EXPECT_EQ(s.Bits(), const_cast<TSurface::Memory*>(s.LentMemory())->Bits());
+        EXPECT_EQ(s.BytesPerLine(), 60 * 4);
+        EXPECT_EQ(Snapshot(s), drawn);
+
+        s.Resize(80, 50);  // a new size, new memory: the old is given back
+        EXPECT_EQ(lender.asked.back(), (TPoint{80, 50}));
+        EXPECT_EQ(lender.live, 1);
+        EXPECT_EQ(s.Pixel(20, 20), 0x0000FF);
+        EXPECT_EQ(s.Pixel(70, 20), kBackground);
+        s.FillRect({0x00FF00, bsSolid}, Rect(0, 0, 80, 1));  // drawing goes to the lent memory
+        EXPECT_EQ(Word(s, 79, 0), 0xFF00FF00u);
+
+        lender.refuse = true;  // none to lend: the surface's own memory
+        s.Resize(90, 60);
+        EXPECT_EQ(s.LentMemory(), nullptr);
+        EXPECT_EQ(lender.live, 0);
+        EXPECT_EQ(s.Pixel(20, 20), 0x0000FF);
+        EXPECT_EQ(s.Pixel(79, 0), 0x00FF00);
+        EXPECT_EQ(s.Pixel(85, 55), kBackground);
+
+        lender.refuse = false;
+        s.Resize(0, 0);  // nothing to hold: nothing asked
+        const size_t asked = lender.asked.size();
+        EXPECT_EQ(s.LentMemory(), nullptr);
+        s.Resize(30, 20);
+        EXPECT_EQ(lender.asked.size(), asked + 1);
+        EXPECT_EQ(lender.live, 1);
+        EXPECT_EQ(s.Pixel(29, 19), kBackground);
+    }
+    EXPECT_EQ(lender.live, 0);
+}
+
+}  // namespace
