@@ -180,6 +180,10 @@ private:
 class MessageBox final : public QDialog {
 public:
     MessageBox(const QString& caption, const QString& text, QWidget* owner) : QDialog(owner) {
+        // A message box has a title and a close box, nothing to minimise or
+        // maximise.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
         setWindowTitle(caption);
         setWindowModality(Qt::ApplicationModal);
         setAccessibleDescription(text);
