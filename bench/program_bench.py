@@ -88,14 +88,20 @@ class Program:
         self.name, self.cmd, self.title, self.start = name, cmd, title, start
 
 
-def measure(display, program, cwd, probe, server_pid):
-    log = os.path.join(display.work, "probe-%s.log" % program.name)
+def launch(display, program, cwd, probe, log_name):
+    """Starts the program under the probe: its process, probe log and start time."""
+    log = os.path.join(display.work, log_name)
     if os.path.exists(log):
         os.remove(log)
     env = dict(display.env, LD_PRELOAD=probe, PRESENT_PROBE_LOG=log)
     started = time.monotonic()
     process = subprocess.Popen(program.cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
+    return process, log, started
+
+
+def measure(display, program, cwd, probe, server_pid):
+    process, log, started = launch(display, program, cwd, probe, "probe-%s.log" % program.name)
     pid = process.pid
     try:
         wid = display.window(program.title, 10)
@@ -179,13 +185,8 @@ def first_paint(log, started):
 
 def start_up(display, program, cwd, probe):
     """One start to the first paint, then the program is ended."""
-    log = os.path.join(display.work, "probe-%s-start.log" % program.name)
-    if os.path.exists(log):
-        os.remove(log)
-    env = dict(display.env, LD_PRELOAD=probe, PRESENT_PROBE_LOG=log)
-    started = time.monotonic()
-    process = subprocess.Popen(program.cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+    process, log, started = launch(display, program, cwd, probe,
+                                   "probe-%s-start.log" % program.name)
     try:
         times = display.wait_for(lambda: first_paint(log, started), 10)
         return {"start_to_map_ms": times[0], "start_to_first_paint_ms": times[1]}
