@@ -89,7 +89,7 @@ def map_time(log):
         return None
     with open(log) as f:
         for line in f:
-            t, what, _ = line.split()
+            t, what = line.split()[:2]  # then pixels and the drawable
             if what == "map":
                 return float(t)
     return None
