@@ -5,6 +5,7 @@ import json
 import os
 import platform
 import sys
+from statistics import median
 
 results = sys.argv[1]
 here = os.path.dirname(os.path.abspath(__file__))
@@ -25,12 +26,6 @@ def machine():
     with open("/proc/meminfo") as f:
         memory = "%.0f GiB" % (int(f.readline().split()[1]) / 1024 / 1024)
     return "%s, %d cores, %s, Linux %s" % (model, os.cpu_count(), memory, platform.release())
-
-
-def median(values):
-    v = sorted(values)
-    n = len(v)
-    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
 
 
 def figure(values, digits=1):

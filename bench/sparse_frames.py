@@ -24,22 +24,18 @@ import subprocess
 import sys
 import tempfile
 import time
+from statistics import median
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_bench import events, peak_kib  # noqa: E402
+from xdriver import bmp_file_header as file_header  # noqa: E402
+from xdriver import bmp_info_header as info_header  # noqa: E402
 
 TITLE = "  Veltrano"
 NAMES = ["K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"]
 SIDE = 8192
 FILE_BYTES = 1024
-
-
-def info_header(width, height, bits, compression=0, colours=0):
-    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, 0, 2835, 2835,
-                       colours, 0)
-
-
-def file_header(pixel_offset):
-    return b"BM" + struct.pack("<IHHI", 0, 0, 0, pixel_offset)
 
 
 def sparse_frames():
@@ -68,14 +64,6 @@ def sparse_frames():
     return frames
 
 
-def peak_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
-
-
 def probe_path(veltrano):
     named = os.environ.get("PRESENT_PROBE")
     if named:
@@ -85,14 +73,7 @@ def probe_path(veltrano):
 
 
 def map_time(log):
-    if not os.path.exists(log):
-        return None
-    with open(log) as f:
-        for line in f:
-            t, what = line.split()[:2]  # then pixels and the drawable
-            if what == "map":
-                return float(t)
-    return None
+    return next((t for t, what, _, _ in events(log) if what == "map"), None)
 
 
 def start(display, veltrano, cwd, probe, log):
@@ -175,12 +156,6 @@ def main(veltrano, shipped, out):
         print("\n".join(section_from(result)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-
-
-def median(values):
-    values = sorted(values)
-    n = len(values)
-    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
 
 
 def spread(values, fmt):

@@ -5,7 +5,6 @@ import os
 import re
 import shutil
 import stat
-import struct
 import subprocess
 import sys
 import tempfile
@@ -17,7 +16,7 @@ FRAMES = os.path.abspath(sys.argv[2])
 MANUAL_PAGE = os.path.abspath(sys.argv[3])
 del sys.argv[1:4]
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
-from xdriver import read_bmp24  # noqa: E402
+from xdriver import bmp_file_header, bmp_info_header, read_bmp24  # noqa: E402
 
 NAMES = ["K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"]
 
@@ -83,8 +82,7 @@ class FramesTool(unittest.TestCase):
         """Pictures that claim 8192 x 8192 in a few bytes: check holds little
         memory; export shows what the data does not reach as black."""
         def bmp(width, height, pixels):
-            return b"BM" + struct.pack("<IHHIIiiHHIIiiII", 0, 0, 0, 54, 40, width, height, 1,
-                                       24, 0, 0, 2835, 2835, 0, 0) + pixels
+            return bmp_file_header(54) + bmp_info_header(width, height, 24) + pixels
         for name in NAMES:
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(bmp(8192, 8192, b"\x10\x20\x30"))

@@ -62,6 +62,9 @@ void SetClientColour(QWidget* client, TColor colour) {
     client->setPalette(palette);
 }
 
+// What follows the last "/" of a path.
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::string ExecutableFileName(char** argv) {
     std::vector<char> buffer(4096);
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -624,7 +627,7 @@ int TApplication::Execute(int argc, char** argv, void (*program)()) {
     const std::string unreachable = DisplayProbe(argc, argv).Unreachable();
     if (!unreachable.empty()) {
         const std::string exe = ExecutableFileName(argv);
-        const std::string name = ReadableText(exe.substr(exe.rfind('/') + 1));
+        const std::string name = ReadableText(FileNameOf(exe));
         const std::string line = Format(msg::kNoDisplayFormat, name.c_str(), unreachable.c_str());
         std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
@@ -726,8 +729,7 @@ void TApplication::ShowStartupError() {
     } catch (...) {
     }
     if (message.empty() || message.back() != '.') message += ".";
-    const std::string& exe = native_->exeName;
-    std::string module = exe.substr(exe.rfind('/') == std::string::npos ? 0 : exe.rfind('/') + 1);
+    const std::string module = FileNameOf(native_->exeName);
     std::string text = Format(msg::kApplicationErrorFormat, className.c_str(), module.c_str(),
                               address, message.c_str());
     MessageBox box(Q(msg::kApplicationErrorCaption), Shown(text), nullptr);
@@ -747,8 +749,7 @@ void TApplication::DestroyForms() {
 }
 
 std::string ApplicationTitle(const std::string& exeFileName) {
-    size_t slash = exeFileName.rfind('/');
-    std::string name = slash == std::string::npos ? exeFileName : exeFileName.substr(slash + 1);
+    std::string name = FileNameOf(exeFileName);
     name = name.substr(0, name.find('.'));
     for (size_t i = 1; i < name.size(); ++i)
         if (name[i] >= 'A' && name[i] <= 'Z') name[i] = char(name[i] - 'A' + 'a');

@@ -70,12 +70,19 @@ std::unique_ptr<TSurface::Image> TSurface::MakeImage(int32_t width, int32_t heig
     return image;
 }
 
+// A new image of that size holding what it shares with the present one.
+std::unique_ptr<TSurface::Image> TSurface::Remade(int32_t width, int32_t height) const {
+    std::unique_ptr<Image> next = MakeImage(width, height);
+    const int32_t rows = std::min(height, Height());
+    const size_t bytes = size_t(std::min(width, Width())) * 4;
+    for (int32_t y = 0; y < rows; ++y)
+        std::memcpy(next->pixels.scanLine(y), image_->pixels.constScanLine(y), bytes);
+    return next;
+}
+
 void TSurface::SetLender(Lender lender) {
     lender_ = std::move(lender);
-    std::unique_ptr<Image> next = MakeImage(Width(), Height());
-    for (int y = 0; y < Height(); ++y)
-        std::memcpy(next->pixels.scanLine(y), image_->pixels.constScanLine(y), size_t(Width()) * 4);
-    image_ = std::move(next);
+    image_ = Remade(Width(), Height());
 }
 
 const TSurface::Memory* TSurface::LentMemory() const { return image_->lent.get(); }
@@ -234,7 +241,6 @@ void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height,
     for (int64_t row = top; row < bottom; ++row) {
         const uint32_t* from = pixels + (row - y) * int64_t(width) + (left - x);
         uint32_t* to = reinterpret_cast<uint32_t*>(image.scanLine(int(row))) + left;
-        // Made opaque: a picture's missing pixels are the all-zero word, black.
         for (int64_t i = 0; i < right - left; ++i) to[i] = from[i] | 0xFF000000u;
     }
     Changed({int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)});
@@ -244,12 +250,7 @@ void TSurface::Resize(int32_t width, int32_t height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == Width() && height == Height()) return;
-    std::unique_ptr<Image> next = MakeImage(width, height);
-    const int32_t rows = std::min(height, Height());
-    const size_t bytes = size_t(std::min(width, Width())) * 4;
-    for (int32_t y = 0; y < rows; ++y)
-        std::memcpy(next->pixels.scanLine(y), image_->pixels.constScanLine(y), bytes);
-    image_ = std::move(next);
+    image_ = Remade(width, height);
     lastLine_.reset();
 }
 

@@ -26,7 +26,8 @@ public:
     void Ellipse(const TPen& pen, const TBrush& brush, const TRect& bounds);
     void FillRect(const TBrush& brush, const TRect& rect);
     void Line(const TPen& pen, TPoint from, TPoint to);
-    // Copies width x height pixels (0xFFRRGGBB, rows top first), opaque.
+    // Copies width x height pixels (0xRRGGBB words, rows top first), opaque:
+    // the top byte is not read.
     void Copy(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels);
 
     // New size: what both sizes share stays, what is new shows the
@@ -80,6 +81,7 @@ private:
     bool touchedAll_ = false;
     struct Image;
     std::unique_ptr<Image> MakeImage(int32_t width, int32_t height) const;
+    std::unique_ptr<Image> Remade(int32_t width, int32_t height) const;
     Lender lender_;
     std::unique_ptr<Image> image_;
     TColor background_;

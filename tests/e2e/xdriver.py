@@ -9,6 +9,17 @@ import time
 SCREEN = (1024, 768)
 
 
+def bmp_file_header(pixel_offset):
+    """The 14-byte file header of a BMP whose pixels start at pixel_offset."""
+    return b"BM" + struct.pack("<IHHI", 0, 0, 0, pixel_offset)
+
+
+def bmp_info_header(width, height, bits, compression=0, colours=0):
+    """A 40-byte information header; a negative height is top-down."""
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, 0, 2835, 2835,
+                       colours, 0)
+
+
 def read_bmp24(path):
     """The pixels of a bottom-up 24-bit BMP, as rows of (r, g, b), top first."""
     with open(path, "rb") as f:
