@@ -22,8 +22,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from xdriver import Display, choose  # noqa: E402
+from xdriver import Display, choose
 
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 # Start-up alone varies most from run to run: more rounds of it.

@@ -16,8 +16,8 @@
 //                                         with the page size it picks itself
 // Each run also gives `huge_kib`: how much of one fresh storage, once written,
 // the system gave in huge pages (0 for the 4 KiB rows and where there are none).
-#include "BmpReader.h"
-#include "bmp_builder.h"
+#include "bmp/BmpReader.h"
+#include "support/bmp_builder.h"
 
 #include <QBuffer>
 #include <QByteArray>

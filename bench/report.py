@@ -8,7 +8,6 @@ import sys
 from statistics import median
 
 results = sys.argv[1]
-here = os.path.dirname(os.path.abspath(__file__))
 
 
 def load(name):
@@ -74,8 +73,7 @@ lines = ["<!-- SPDX-License-Identifier: MIT -->", "# Benchmarks", "",
 
 # The frame reader's and the sparse frames' sections come from their own
 # modules.
-sys.path.insert(0, here)
-import reader_section  # noqa: E402
+import reader_section  # noqa: E402 (after the page's head, as they fill it)
 import sparse_frames  # noqa: E402
 lines += list(reader_section.section(results)) + [""]
 lines += list(sparse_frames.section(results)) + [""]

@@ -15,6 +15,8 @@ cmake --build "$build" -j "$(nproc)" \
     veltrano-frames
 
 results="$build/results"
+# The tests' Python helpers drive the X server for the program benchmarks.
+export PYTHONPATH="$root/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 mkdir -p "$results"
 "$build/bench/reader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$results/reader.json"

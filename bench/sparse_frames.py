@@ -26,11 +26,9 @@ import tempfile
 import time
 from statistics import median
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_bench import events, peak_kib  # noqa: E402
-from xdriver import bmp_file_header as file_header  # noqa: E402
-from xdriver import bmp_info_header as info_header  # noqa: E402
+from program_bench import events, peak_kib
+from xdriver import bmp_file_header as file_header
+from xdriver import bmp_info_header as info_header
 
 TITLE = "  Veltrano"
 NAMES = ["K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"]
@@ -119,7 +117,7 @@ def check_peak_kib(tool, folder):
 
 
 def main(veltrano, shipped, out):
-    from xdriver import Display  # noqa: E402
+    from xdriver import Display
 
     rounds = int(os.environ.get("BENCH_ROUNDS", "7"))
     work = tempfile.mkdtemp(prefix="sparse-frames-")

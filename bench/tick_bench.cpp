@@ -4,10 +4,10 @@
 // rectangles handed to presentation. No presentation, no wake-up, warm
 // caches: what our own code costs within a tick, not what a tick costs
 // (bench/program_bench.py measures that).
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "Surface.h"
-#include "Timers.h"
+#include "platform/Surface.h"
+#include "platform/Timers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as a BMP file: the reader must give a status and a picture of
 // the size it claims, never crash, hang, leak or touch memory out of bounds.
-#include "BmpReader.h"
+#include "bmp/BmpReader.h"
 
 #include <algorithm>
 #include <cstddef>

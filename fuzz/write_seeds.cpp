@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Writes the reader test's table of files into a folder, as fuzzing seeds.
-#include "bmp_cases.h"
+#include "support/bmp_cases.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "BmpReader.h"
-#include "bmp_builder.h"
-#include "bmp_cases.h"
-#include "temp_dir.h"
+#include "bmp/BmpReader.h"
+#include "support/bmp_builder.h"
+#include "support/bmp_cases.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // The real main window on Qt's offscreen platform: commands chosen through
 // the real menu actions, ticks delivered through the timer's own dispatch,
 // results read from the client area's pixels.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "Surface.h"
-#include "bmp_builder.h"
-#include "form_fixture.h"
+#include "platform/Surface.h"
+#include "support/bmp_builder.h"
+#include "support/form_fixture.h"
 
 #include <QTest>
 #include <QWidget>

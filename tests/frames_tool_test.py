@@ -15,8 +15,7 @@ TOOL = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
 MANUAL_PAGE = os.path.abspath(sys.argv[3])
 del sys.argv[1:4]
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
-from xdriver import bmp_file_header, bmp_info_header, read_bmp24  # noqa: E402
+from xdriver import bmp_file_header, bmp_info_header, read_bmp24
 
 NAMES = ["K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"]
 

@@ -19,8 +19,7 @@ import unittest
 
 BUILD = os.path.abspath(sys.argv[1])
 del sys.argv[1:2]
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
-from xdriver import Display, choose  # noqa: E402
+from xdriver import Display, choose
 
 DESKTOP_ID = "org.veltrano.Veltrano"
 # The sanitizer build goes without Debian's hardening flags (fortify does not

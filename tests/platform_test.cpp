@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "Exceptions.h"
-#include "Forms.h"
-#include "Graphics.h"
-#include "Menus.h"
-#include "Messages.h"
-#include "Surface.h"
-#include "Timers.h"
-#include "bmp_builder.h"
-#include "qt_support.h"
-#include "temp_dir.h"
+#include "platform/Exceptions.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/Menus.h"
+#include "platform/Messages.h"
+#include "platform/Surface.h"
+#include "platform/Timers.h"
+#include "support/bmp_builder.h"
+#include "support/qt_support.h"
+#include "support/temp_dir.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>

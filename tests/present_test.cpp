@@ -2,8 +2,8 @@
 // The X presenter against a real X server: what it puts is what the window
 // then shows, from shared memory and through the connection alike. Run in
 // an X server of its own (tests/e2e/in_xvfb.py).
-#include "Surface.h"
-#include "XPresent.h"
+#include "platform/Surface.h"
+#include "platform/toolkit/XImagePut.h"
 
 #include <xcb/xcb.h>
 

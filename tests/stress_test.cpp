@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The event flow under a long random mix of user actions and ticks, against
 // a model of what the animation's state must be after every tick.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "bmp_builder.h"
-#include "form_fixture.h"
+#include "support/bmp_builder.h"
+#include "support/form_fixture.h"
 
 #include <QWidget>
 

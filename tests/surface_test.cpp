@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The drawing surface's own pixel writing and the memory it can live in.
-#include "Surface.h"
+#include "platform/Surface.h"
 
 #include <QImage>
 #include <QPainter>

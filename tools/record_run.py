@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Records a run of the rolling wheel from the real program as an animated GIF.
 
-    tools/record_run.py BUILD/veltrano docs/rolling.gif
+    PYTHONPATH=tests/support tools/record_run.py BUILD/veltrano docs/rolling.gif
 
 Starts its own Xvfb and openbox, chooses "Круг" and then "Крутить круг" with
 the mouse, and takes the window every 100 ms until the wheel has stopped.
@@ -13,9 +13,9 @@ import sys
 import tempfile
 import time
 
+from xdriver import Display, choose
+
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(root, "tests", "e2e"))
-from xdriver import Display, choose  # noqa: E402
 
 CONVERT = "/usr/bin/convert-im6.q16" if os.path.exists("/usr/bin/convert-im6.q16") else "convert"
 

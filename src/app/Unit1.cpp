@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 TForm1* Form1 = nullptr;
 TBitmap* WheelFrames[7] = {};

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Classes.h"
+#include "platform/Classes.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "Controls.h"
+#include "platform/Controls.h"
 
-#include "Exceptions.h"
-#include "Messages.h"
-#include "Surface.h"
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+#include "platform/Surface.h"
 
 TSurface& TControlCanvas::Target() {
     TSurface* surface = control_->ClientSurface();

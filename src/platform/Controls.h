@@ -2,8 +2,8 @@
 // Controls with a client area to draw on, and the canvas of that area.
 #pragma once
 
-#include "Classes.h"
-#include "Graphics.h"
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
 
 class TSurface;
 

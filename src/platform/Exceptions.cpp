@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
-#include "Messages.h"
+#include "platform/Messages.h"
 
 #include <cerrno>
 #include <cstdarg>

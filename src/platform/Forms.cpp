@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "Forms.h"
+#include "platform/Forms.h"
 
-#include "Messages.h"
-#include "Surface.h"
-#include "Timers.h"
-#include "XPresent.h"
+#include "platform/Messages.h"
+#include "platform/Surface.h"
+#include "platform/Timers.h"
+#include "platform/toolkit/XImagePut.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -2,11 +2,11 @@
 // Windows and the application object.
 #pragma once
 
-#include "Classes.h"
-#include "Controls.h"
-#include "Exceptions.h"
-#include "Graphics.h"
-#include "Menus.h"
+#include "platform/Classes.h"
+#include "platform/Controls.h"
+#include "platform/Exceptions.h"
+#include "platform/Graphics.h"
+#include "platform/Menus.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "Graphics.h"
+#include "platform/Graphics.h"
 
-#include "Exceptions.h"
-#include "Messages.h"
-#include "Surface.h"
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+#include "platform/Surface.h"
 
 // The one place where the reader's statuses become the platform's errors.
 void TBitmap::LoadFromFile(const std::string& fileName) {

@@ -2,7 +2,7 @@
 // Colours, pen, brush, pictures and the canvas that draws them.
 #pragma once
 
-#include "BmpReader.h"
+#include "bmp/BmpReader.h"
 
 #include <cstdint>
 #include <string>

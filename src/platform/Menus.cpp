@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Menus.h"
+#include "platform/Menus.h"
 
 #include <set>
 

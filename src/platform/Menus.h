@@ -2,7 +2,7 @@
 // Menus: a tree of items with captions and click events.
 #pragma once
 
-#include "Classes.h"
+#include "platform/Classes.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PngWriter.h"
+#include "platform/PngWriter.h"
 
 #include <QBuffer>
 #include <QByteArray>

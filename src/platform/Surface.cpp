@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Surface.h"
+#include "platform/Surface.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // reports the changed rectangle, which the window presents.
 #pragma once
 
-#include "Graphics.h"
+#include "platform/Graphics.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "Timers.h"
+#include "platform/Timers.h"
 
-#include "Exceptions.h"
-#include "Forms.h"
-#include "Messages.h"
+#include "platform/Exceptions.h"
+#include "platform/Forms.h"
+#include "platform/Messages.h"
 
 #include <QObject>
 #include <QTimerEvent>

@@ -2,7 +2,7 @@
 // The timer component: OnTimer every Interval milliseconds while Enabled.
 #pragma once
 
-#include "Classes.h"
+#include "platform/Classes.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "output_file.h"
+#include "frames/output_file.h"
 
 #include <cerrno>
 #include <cstdio>

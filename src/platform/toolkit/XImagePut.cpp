@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "XPresent.h"
+#include "platform/toolkit/XImagePut.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>

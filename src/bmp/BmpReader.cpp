@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "BmpReader.h"
+#include "bmp/BmpReader.h"
 
 #include <algorithm>
 #include <bit>

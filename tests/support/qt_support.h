@@ -2,8 +2,8 @@
 // Helpers for tests that run the platform on Qt's offscreen platform.
 #pragma once
 
-#include "Forms.h"
-#include "Timers.h"
+#include "platform/Forms.h"
+#include "platform/Timers.h"
 
 #include <QAbstractButton>
 #include <QApplication>

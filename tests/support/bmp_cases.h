@@ -3,8 +3,8 @@
 // decoding it must give. The tests check them; the fuzzer starts from them.
 #pragma once
 
-#include "BmpReader.h"
-#include "bmp_builder.h"
+#include "bmp/BmpReader.h"
+#include "support/bmp_builder.h"
 
 #include <cerrno>
 #include <vector>

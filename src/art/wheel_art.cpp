@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "wheel_art.h"
+#include "art/wheel_art.h"
 
 #include <algorithm>
 #include <cmath>

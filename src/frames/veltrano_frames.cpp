@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // veltrano-frames: makes and checks the wheel pictures the way veltrano reads
 // them. See `veltrano-frames --help` and veltrano-frames(1).
-#include "Exceptions.h"
-#include "Graphics.h"
-#include "PngWriter.h"
-#include "output_file.h"
-#include "wheel_art.h"
+#include "platform/Exceptions.h"
+#include "platform/Graphics.h"
+#include "platform/PngWriter.h"
+#include "frames/output_file.h"
+#include "art/wheel_art.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // memory the server shares (MIT-SHM) where it has that extension.
 #pragma once
 
-#include "Surface.h"
+#include "platform/Surface.h"
 
 #include <cstdint>
 #include <memory>

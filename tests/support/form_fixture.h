@@ -4,10 +4,10 @@
 // the window's module state as at program start.
 #pragma once
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "qt_support.h"
-#include "temp_dir.h"
+#include "support/qt_support.h"
+#include "support/temp_dir.h"
 
 #include <string>
 #include <vector>
