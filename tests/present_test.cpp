@@ -37,7 +37,7 @@ protected:
             std::free(e);
             if (exposed) break;
         }
-        presenter = TXPresenter::Create(c, window);
+        presenter = TXImagePutter::Create(c, window);
         ASSERT_NE(presenter, nullptr);
     }
     void TearDown() override {
@@ -87,7 +87,7 @@ protected:
     static constexpr uint16_t kWidth = 120, kHeight = 100;
     xcb_connection_t* c = nullptr;
     xcb_window_t window = 0;
-    std::unique_ptr<TXPresenter> presenter;
+    std::unique_ptr<TXImagePutter> presenter;
 };
 
 TEST_F(XPresenterTest, PutsTheBoxFromSharedMemoryAndNothingElse) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Surface.h"
 
+#include "platform/toolkit/QtText.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -15,8 +17,6 @@ struct TSurface::Image {
 };
 
 namespace {
-
-QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // Aliased painting on the image: the pixel grid of the old device context.
 struct Painter : QPainter {

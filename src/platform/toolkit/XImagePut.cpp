@@ -12,7 +12,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-struct TXPresenter::State {
+struct TXImagePutter::State {
     xcb_connection_t* connection = nullptr;
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
@@ -28,7 +28,7 @@ namespace {
 // A segment of memory shared with the server, the pixels of one surface size.
 class SharedPixels final : public TSurface::Memory {
 public:
-    SharedPixels(std::shared_ptr<TXPresenter::State> state, xcb_shm_seg_t segment, uint8_t* bits)
+    SharedPixels(std::shared_ptr<TXImagePutter::State> state, xcb_shm_seg_t segment, uint8_t* bits)
         : state_(std::move(state)), segment_(segment), bits_(bits) {}
     ~SharedPixels() override {
         // The server detaches after every put already queued from it.
@@ -40,10 +40,10 @@ public:
     }
     uint8_t* Bits() override { return bits_; }
     xcb_shm_seg_t Segment() const { return segment_; }
-    const TXPresenter::State* Owner() const { return state_.get(); }
+    const TXImagePutter::State* Owner() const { return state_.get(); }
 
 private:
-    std::shared_ptr<TXPresenter::State> state_;
+    std::shared_ptr<TXImagePutter::State> state_;
     xcb_shm_seg_t segment_;
     uint8_t* bits_;
 };
@@ -78,7 +78,7 @@ bool FitsSurface(const xcb_setup_t* setup, xcb_visualid_t visual, uint8_t depth)
 
 }  // namespace
 
-std::unique_ptr<TXPresenter> TXPresenter::Create(void* connection, uint32_t window) {
+std::unique_ptr<TXImagePutter> TXImagePutter::Create(void* connection, uint32_t window) {
     auto* c = static_cast<xcb_connection_t*>(connection);
     if (c == nullptr || window == 0 || xcb_connection_has_error(c)) return nullptr;
     // Both questions in one round trip.
@@ -102,21 +102,21 @@ std::unique_ptr<TXPresenter> TXPresenter::Create(void* connection, uint32_t wind
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     state->shm = shm != nullptr && shm->present;
     state->maxRequest = size_t(xcb_get_maximum_request_length(c)) * 4;
-    return std::unique_ptr<TXPresenter>(new TXPresenter(std::move(state)));
+    return std::unique_ptr<TXImagePutter>(new TXImagePutter(std::move(state)));
 }
 
-TXPresenter::TXPresenter(std::shared_ptr<State> state) : state_(std::move(state)) {}
+TXImagePutter::TXImagePutter(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-TXPresenter::~TXPresenter() {
+TXImagePutter::~TXImagePutter() {
     if (!xcb_connection_has_error(state_->connection)) {
         xcb_free_gc(state_->connection, state_->gc);
         xcb_flush(state_->connection);
     }
 }
 
-bool TXPresenter::SharesMemory() const { return state_->shm; }
+bool TXImagePutter::SharesMemory() const { return state_->shm; }
 
-TSurface::Lender TXPresenter::Lender() {
+TSurface::Lender TXImagePutter::Lender() {
     std::shared_ptr<State> state = state_;
     return [state](int32_t width, int32_t height) -> std::unique_ptr<TSurface::Memory> {
         if (!state->shm || width <= 0 || height <= 0) return nullptr;
@@ -159,7 +159,7 @@ TSurface::Lender TXPresenter::Lender() {
 // queued. Drawing in between can only make it show a later picture of the
 // same box, and that drawing queues its own put after itself, so the window
 // always ends as the surface is.
-void TXPresenter::Put(const TSurface& surface, const TRect& box) {
+void TXImagePutter::Put(const TSurface& surface, const TRect& box) {
     State& s = *state_;
     const TRect r{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, surface.Width()),
                   std::min(box.Bottom, surface.Height())};
@@ -191,4 +191,4 @@ void TXPresenter::Put(const TSurface& surface, const TRect& box) {
     }
 }
 
-void TXPresenter::Flush() { xcb_flush(state_->connection); }
+void TXImagePutter::Flush() { xcb_flush(state_->connection); }

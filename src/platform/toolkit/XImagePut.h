@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Presents a surface in an X window of its own, straight through the window
-// system's X connection: each changed box is put to the server at once, from
-// memory the server shares (MIT-SHM) where it has that extension.
+// Puts a surface's pixels into an X window of its own, straight through the
+// window system's X connection: each changed box is queued as a PutImage
+// request (ShmPutImage, from memory the server shares, where the server has
+// MIT-SHM) and the queue is sent when Flush is called.
 #pragma once
 
 #include "platform/Surface.h"
@@ -9,16 +10,16 @@
 #include <cstdint>
 #include <memory>
 
-class TXPresenter {
+class TXImagePutter {
 public:
     // For `window` on the xcb connection `connection`; null when the
     // window's pixels are not laid out as the surface's (32-bit words,
     // 0x00RRGGBB, this machine's byte order), so that nothing can be put
     // without converting.
-    static std::unique_ptr<TXPresenter> Create(void* connection, uint32_t window);
-    ~TXPresenter();
-    TXPresenter(const TXPresenter&) = delete;
-    TXPresenter& operator=(const TXPresenter&) = delete;
+    static std::unique_ptr<TXImagePutter> Create(void* connection, uint32_t window);
+    ~TXImagePutter();
+    TXImagePutter(const TXImagePutter&) = delete;
+    TXImagePutter& operator=(const TXImagePutter&) = delete;
 
     // Memory for the surface that the server reads without a copy; lends
     // none when the server cannot share memory with us.
@@ -27,11 +28,12 @@ public:
     void Put(const TSurface& surface, const TRect& box);
     // Sends what is queued.
     void Flush();
+    // For tests and benchmarks: whether the pixels go through shared memory.
     bool SharesMemory() const;
 
     struct State;  // shared with the memory it lends, which may outlive it
 
 private:
-    explicit TXPresenter(std::shared_ptr<State> state);
+    explicit TXImagePutter(std::shared_ptr<State> state);
     std::shared_ptr<State> state_;
 };

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "platform/toolkit/FormWindow.h"
+
+#include "platform/Menus.h"
+#include "platform/Surface.h"
+#include "platform/toolkit/ClientArea.h"
+#include "platform/toolkit/QtText.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+
+namespace {
+
+template <class Container>
+void AddItems(Container* target, const std::vector<TMenuItem*>& items,
+              const std::function<void(TMenuItem*)>& run) {
+    std::vector<std::string> captions;
+    for (TMenuItem* item : items) captions.push_back(item->Caption);
+    std::vector<int> keys = AccessKeys(captions);
+    for (size_t i = 0; i < items.size(); ++i) {
+        TMenuItem* item = items[i];
+        QString text = Q(CaptionWithAccessKey(item->Caption, keys[i]));
+        if (!item->Items().empty()) {
+            QMenu* menu = target->addMenu(text);
+            AddItems(menu, item->Items(), run);
+        } else {
+            QAction* action = target->addAction(text);
+            QObject::connect(action, &QAction::triggered, [run, item] { run(item); });
+        }
+    }
+}
+
+}  // namespace
+
+FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    bar_ = new QMenuBar(this);
+    bar_->setNativeMenuBar(false);  // inside the window, part of its outer size
+    client_ = new ClientArea(this, surface_);
+    SetClientColour(colour);
+}
+
+bool FormWindow::HasMenu() const { return !bar_->actions().isEmpty(); }
+
+void FormWindow::AddMenu(const std::vector<TMenuItem*>& items,
+                         const std::function<void(TMenuItem*)>& run) {
+    AddItems(bar_, items, run);
+}
+
+// The window colour belongs to the client area alone; the menu bar and the
+// frame keep the desktop's colours, so that its theme's text stays legible.
+void FormWindow::SetClientColour(TColor colour) {
+    QPalette palette = client_->palette();
+    palette.setColor(QPalette::Window, ToQColor(colour));
+    client_->setPalette(palette);
+}
+
+void FormWindow::Layout() {
+    int barHeight = HasMenu() ? bar_->sizeHint().height() : 0;
+    bar_->setVisible(HasMenu());
+    bar_->setGeometry(0, 0, width(), barHeight);
+    client_->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
+    surface_.Resize(client_->width(), client_->height());
+}
+
+void FormWindow::PlaceOuter(int left, int top, int width, int height) {
+    outer_ = QRect(left, top, width, height);
+    pendingOuter_ = true;
+    move(left, top);
+    resize(width, height);
+}
+
+void FormWindow::resizeEvent(QResizeEvent*) { Layout(); }
+
+// F10 moves the keyboard into the menu bar, as a lone Alt does, and
+// out again. QMenuBar opens its keyboard mode to a lone Alt only, so F10
+// takes that way: what follows (the first item lit, Down opening it,
+// Escape leaving) is then the menu bar's own, in every style.
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::NoModifier || !HasMenu()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // A modifier key's own event carries the state before it, as X gives it.
+    QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &altDown);
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &altUp);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (OnClose) OnClose();
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        // A restored window is exposed anew: the old drawing is gone.
+        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+            surface_.Clear();
+    }
+    QWidget::changeEvent(event);
+}
+
+bool FormWindow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show: shown_.start(); break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+        case QEvent::WindowActivate: AdjustOuter(); break;
+        default: break;
+    }
+    return QWidget::event(event);
+}
+
+void FormWindow::AdjustOuter() {
+    if (!pendingOuter_ || windowHandle() == nullptr || !shown_.isValid()) return;
+    if (shown_.elapsed() > 3000) {
+        pendingOuter_ = false;
+        return;
+    }
+    QMargins m = windowHandle()->frameMargins();
+    if (m.isNull()) return;
+    pendingOuter_ = false;
+    resize(outer_.width() - m.left() - m.right(), outer_.height() - m.top() - m.bottom());
+    move(outer_.topLeft());
+}
