@@ -43,11 +43,11 @@ static void* next(const char* name) {
     return symbol;
 }
 
-#define REAL(name, type)                                 \
-    static type real;                                    \
-    if (real == NULL) {                                  \
-        void* symbol = next(name);                       \
-        memcpy(&real, &symbol, sizeof real);             \
+#define REAL(name, type)                     \
+    static type real;                        \
+    if (real == NULL) {                      \
+        void* symbol = next(name);           \
+        memcpy(&real, &symbol, sizeof real); \
     }
 
 typedef cookie_t (*map_window_t)(void*, uint32_t);
@@ -106,8 +106,8 @@ int XMapWindow(void* display, unsigned long window) {
     return real(display, window);
 }
 
-int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int src_x,
-                 int src_y, int dst_x, int dst_y, unsigned width, unsigned height, int send_event) {
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int src_x, int src_y,
+                 int dst_x, int dst_y, unsigned width, unsigned height, int send_event) {
     REAL("XShmPutImage", x_shm_put_image_t)
     note_on("shm_put", (long)width * height, drawable);
     return real(display, drawable, gc, image, src_x, src_y, dst_x, dst_y, width, height,

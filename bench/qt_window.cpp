@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,7 +26,8 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_StaticContents);
         const char* names[6] = {"K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
-        for (int k = 0; k < 6; ++k) frames_[k] = QImage(names[k]).convertToFormat(QImage::Format_RGB32);
+        for (int k = 0; k < 6; ++k)
+            frames_[k] = QImage(names[k]).convertToFormat(QImage::Format_RGB32);
         timer_.setTimerType(Qt::PreciseTimer);
         connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
         startAtShow_ = !onClick;

@@ -93,9 +93,9 @@ const std::vector<uint8_t>& Cached(const std::string& kind) {
     return it->second;
 }
 
-const char* const kKinds[] = {"24-bit",        "32-bit bit fields", "8-bit palette",
-                              "8-bit run-length", "4-bit palette",  "1-bit",
-                              "K0.bmp"};
+const char* const kKinds[] = {
+    "24-bit", "32-bit bit fields", "8-bit palette", "8-bit run-length", "4-bit palette", "1-bit",
+    "K0.bmp"};
 
 struct Setting {
     const char* name;
@@ -154,8 +154,8 @@ QImage QtSample(const QByteArray& bytes) {
 
 void Qt(benchmark::State& state, std::string kind, bmp::Pages pages, bool toRgb32) {
     const std::vector<uint8_t>& file = Cached(kind);
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
-                                               qsizetype(file.size()));
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
     QImageReader::setAllocationLimit(1024);
     const QImage sample = QtSample(bytes);
     if (sample.isNull()) {
@@ -229,9 +229,8 @@ const bool registered = [] {
         }
     }
     for (const char* k : kKinds)
-        Configure(benchmark::RegisterBenchmark(
-            (std::string("reader/fitting/ours/") + k).c_str(), Ours, std::string(k),
-            bmp::Pages::Fitting));
+        Configure(benchmark::RegisterBenchmark((std::string("reader/fitting/ours/") + k).c_str(),
+                                               Ours, std::string(k), bmp::Pages::Fitting));
     return true;
 }();
 

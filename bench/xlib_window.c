@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     XShmSegmentInfo shm;
     XImage* image = XShmCreateImage(display, visual, (unsigned)DefaultDepth(display, screen),
                                     ZPixmap, NULL, &shm, (unsigned)width, (unsigned)height);
-    shm.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * (size_t)height, IPC_CREAT | 0600);
+    shm.shmid =
+        shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * (size_t)height, IPC_CREAT | 0600);
     shm.shmaddr = image->data = shmat(shm.shmid, NULL, 0);
     shm.readOnly = True;
     XShmAttach(display, &shm);
@@ -173,7 +174,8 @@ int main(int argc, char** argv) {
             wipe = (box_t){rollX + 20, 200 - rollY, rollX + 140, 300 - rollY};
             rollX += 8;
             draw(frame, rollX + 20, 200 - rollY);
-            changed = clip(unite(changed, (box_t){rollX + 20, 200 - rollY, rollX + 120, 300 - rollY}));
+            changed =
+                clip(unite(changed, (box_t){rollX + 20, 200 - rollY, rollX + 120, 300 - rollY}));
             rollY += 2;
             ramp();
             XShmPutImage(display, window, gc, image, changed.left, changed.top, changed.left,

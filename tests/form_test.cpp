@@ -95,7 +95,6 @@ protected:
         }
         return ticks;
     }
-
 };
 
 TEST_F(FormTest, StartsWithTheLayoutAndAllSixFrames) {
@@ -207,8 +206,8 @@ TEST_F(FormTest, AHostileFirstFrameCostsAtMostOneMessage) {
         {"link to a device", [] { std::filesystem::create_symlink("/dev/zero", "K0.bmp"); },
          open + "No such device", false},
         {"empty file", [this] { dir.Write("K0.bmp", {}); }, "", false},
-        {"truncated file", [this] { dir.Write("K0.bmp", Cut(SolidBmp(100, 100, 0xFF), 54 + 15000)); },
-         "", true},
+        {"truncated file",
+         [this] { dir.Write("K0.bmp", Cut(SolidBmp(100, 100, 0xFF), 54 + 15000)); }, "", true},
         {"2 GiB sparse file",
          [] { std::filesystem::resize_file("K0.bmp", std::uintmax_t{2} << 30); }, "", true},
     };
@@ -571,7 +570,7 @@ TEST_F(FormTest, ATickThatFailsEveryTimeOpensOneBoxAtATime) {
     EXPECT_EQ(watcher.seen[0].text, "Error creating window device context.");
     EXPECT_TRUE(Form1->TM1->Enabled());
     EXPECT_EQ(RollX, 0);  // the wipe failed first
-    timers.Tick();  // the box was closed: the next failure is boxed
+    timers.Tick();        // the box was closed: the next failure is boxed
     EXPECT_EQ(watcher.seen.size(), 2u);
 }
 

@@ -31,10 +31,14 @@ TEST(ApplicationTitle, TakesTheFileNameCutAtTheFirstDotInLowerCase) {
         const char* exe;
         const char* title;
     } rows[] = {
-        {"/usr/bin/veltrano", "veltrano"},    {"/games/WHEEL.EXE", "Wheel"},
-        {"spin.exe", "spin"},                 {"/x/Wheel.Demo.exe", "Wheel"},
-        {"/dir.d/Name", "Name"},              {"/x/rOLL", "roll"},
-        {"/x/.hidden", ""},                   {"/x/Колесо.bin", "Колесо"},
+        {"/usr/bin/veltrano", "veltrano"},
+        {"/games/WHEEL.EXE", "Wheel"},
+        {"spin.exe", "spin"},
+        {"/x/Wheel.Demo.exe", "Wheel"},
+        {"/dir.d/Name", "Name"},
+        {"/x/rOLL", "roll"},
+        {"/x/.hidden", ""},
+        {"/x/Колесо.bin", "Колесо"},
     };
     for (const auto& row : rows) EXPECT_EQ(ApplicationTitle(row.exe), row.title) << row.exe;
 }
@@ -44,12 +48,18 @@ TEST(BoxText, AddsAFullStopAfterCharactersAboveTheFullStop) {
         const char* message;
         const char* shown;
     } rows[] = {
-        {"Stream read error", "Stream read error."}, {"Ends.", "Ends."},
-        {"Bang!", "Bang!"},                           {"", ""},
-        {"Colon:", "Colon:."},                        {"Why?", "Why?."},
-        {"(x)", "(x)"},                               {"dash-", "dash-"},
-        {"blank ", "blank "},                         {"comma,", "comma,"},
-        {"slash/", "slash/."},                        {"digit 7", "digit 7."},
+        {"Stream read error", "Stream read error."},
+        {"Ends.", "Ends."},
+        {"Bang!", "Bang!"},
+        {"", ""},
+        {"Colon:", "Colon:."},
+        {"Why?", "Why?."},
+        {"(x)", "(x)"},
+        {"dash-", "dash-"},
+        {"blank ", "blank "},
+        {"comma,", "comma,"},
+        {"slash/", "slash/."},
+        {"digit 7", "digit 7."},
         {"Круг", "Круг."},  // the last byte of a Cyrillic letter is above 0x2E
     };
     for (const auto& row : rows) EXPECT_EQ(BoxText(row.message), row.shown) << row.message;
@@ -72,12 +82,12 @@ TEST(ReadableText, KeepsUtf8AndEscapesEveryOtherByte) {
         {"/home/me/K0.bmp", "/home/me/K0.bmp"},
         {"/tmp/Колесо/€/\xF0\x9F\x8E\xA1", "/tmp/Колесо/€/\xF0\x9F\x8E\xA1"},  // up to 4 bytes
         {"a\xFF\xFE", "a\\xFF\\xFE"},
-        {"\xD0", "\\xD0"},                           // cut short at the end
-        {"\xD0/", "\\xD0/"},                         // cut short before another
-        {"\xC0\xAF", "\\xC0\\xAF"},                 // overlong "/"
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},        // a surrogate
+        {"\xD0", "\\xD0"},                             // cut short at the end
+        {"\xD0/", "\\xD0/"},                           // cut short before another
+        {"\xC0\xAF", "\\xC0\\xAF"},                    // overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
         {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
-        {"\x80x", "\\x80x"},                         // a lone continuation byte
+        {"\x80x", "\\x80x"},                           // a lone continuation byte
         {"<i>&amp;</i>", "<i>&amp;</i>"},              // markup is just text
     };
     for (const auto& row : rows) EXPECT_EQ(ReadableText(row.bytes), row.shown) << row.shown;

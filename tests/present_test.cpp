@@ -26,8 +26,8 @@ protected:
         window = xcb_generate_id(c);
         // Override-redirect: placed where asked and never covered by a frame.
         const uint32_t values[] = {1, XCB_EVENT_MASK_EXPOSURE};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, kWidth, kHeight,
-                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, kWidth, kHeight, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                           XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
         xcb_map_window(c, window);
         xcb_flush(c);
@@ -48,7 +48,8 @@ protected:
     // What the window shows at (x, y), 0x00RRGGBB.
     uint32_t Shown(int x, int y) {
         xcb_get_image_reply_t* image = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), 1, 1, ~0u),
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), 1, 1, ~0u),
             nullptr);
         if (image == nullptr) return 0xDEADBEEF;
         uint32_t word;
@@ -67,11 +68,12 @@ protected:
     }
     // No error came back from the server.
     void ExpectNoErrors() {
-        xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        xcb_get_input_focus_reply_t* sync =
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
         std::free(sync);
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-            EXPECT_NE(e->response_type, 0) << "X error "
-                                           << int(reinterpret_cast<xcb_generic_error_t*>(e)->error_code);
+            EXPECT_NE(e->response_type, 0)
+                << "X error " << int(reinterpret_cast<xcb_generic_error_t*>(e)->error_code);
             std::free(e);
         }
     }

@@ -22,9 +22,9 @@ uint32_t Word(const TSurface& s, int x, int y) {
 
 TEST(SurfacePixels, AFillCoversExactlyTheRectangleCutToTheSurface) {
     const TRect rows[] = {
-        Rect(10, 5, 30, 25),   Rect(-5, -5, 3, 2),   Rect(45, 35, 80, 90), Rect(-10, 20, 60, 21),
-        Rect(0, 0, 50, 40),    Rect(20, 10, 20, 30), Rect(30, 30, 10, 10), Rect(60, 0, 70, 40),
-        Rect(-20, -20, -1, -1),
+        Rect(10, 5, 30, 25),   Rect(-5, -5, 3, 2),  Rect(45, 35, 80, 90),
+        Rect(-10, 20, 60, 21), Rect(0, 0, 50, 40),  Rect(20, 10, 20, 30),
+        Rect(30, 30, 10, 10),  Rect(60, 0, 70, 40), Rect(-20, -20, -1, -1),
     };
     const TBrush red{0x0000FF, bsSolid};
     for (const TRect& r : rows) {
@@ -71,14 +71,16 @@ TEST(SurfacePixels, AFillAndALineMatchWhatAPainterDraws) {
         p.drawLine(QPointF(100.5, 3.5), QPointF(10.5, 70.5));
     }
     for (int y = 0; y < 90; ++y)
-        for (int x = 0; x < 120; ++x) ASSERT_EQ(Word(s, x, y), painted.pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 120; ++x)
+            ASSERT_EQ(Word(s, x, y), painted.pixel(x, y)) << x << "," << y;
 }
 
 // Memory lent by a presenter: handed out per size, given back when left.
 class Lender {
 public:
     struct Block final : TSurface::Memory {
-        Block(Lender& lender, int32_t w, int32_t h) : owner(lender), bytes(size_t(w) * size_t(h) * 4) {
+        Block(Lender& lender, int32_t w, int32_t h)
+            : owner(lender), bytes(size_t(w) * size_t(h) * 4) {
             ++owner.live;
         }
         ~Block() override { --owner.live; }

@@ -3,9 +3,9 @@
 //   OUT_DIR/MAINICON.bmp           the window icon (32 x 32, 16 colours)
 //   OUT_DIR/<N>x<N>/veltrano.png   for the desktop's icon theme
 //   OUT_DIR/scalable/veltrano.svg
-#include "platform/PngWriter.h"
-#include "frames/output_file.h"
 #include "art/wheel_art.h"
+#include "frames/output_file.h"
+#include "platform/PngWriter.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -66,9 +66,9 @@ std::vector<uint8_t> Headers(int width, int height, int bits, uint32_t colors) {
     Put32(out, uint32_t(height));
     Put16(out, 1);
     Put16(out, uint16_t(bits));
-    Put32(out, 0);                     // no compression
+    Put32(out, 0);  // no compression
     Put32(out, row * uint32_t(height));
-    Put32(out, 3780);                  // 96 dots per inch
+    Put32(out, 3780);  // 96 dots per inch
     Put32(out, 3780);
     Put32(out, colors);
     Put32(out, 0);
@@ -86,7 +86,7 @@ std::string Hex(const Rgb& c) {
 }  // namespace
 
 std::vector<Frame> Frames() {
-    return {{"K0.bmp", 0}, {"K15.bmp", 15}, {"K30.bmp", 30},
+    return {{"K0.bmp", 0},   {"K15.bmp", 15}, {"K30.bmp", 30},
             {"K45.bmp", 45}, {"K60.bmp", 60}, {"K75.bmp", 75}};
 }
 
@@ -131,7 +131,8 @@ std::vector<uint8_t> IconBitmap() {
                                 kIconTurn);
                 uint8_t index = 0;
                 for (uint8_t i = 0; i < 6; ++i)
-                    if (c.r == palette[i].r && c.g == palette[i].g && c.b == palette[i].b) index = i;
+                    if (c.r == palette[i].r && c.g == palette[i].g && c.b == palette[i].b)
+                        index = i;
                 pair = uint8_t(pair | index << (half == 0 ? 4 : 0));
             }
             out.push_back(pair);
@@ -174,10 +175,11 @@ std::string IconSvg() {
     std::string svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" "
         "viewBox=\"0 0 100 100\">\n"
-        "  <circle cx=\"50\" cy=\"50\" r=\"44.5\" fill=\"" + Hex(kBackground) +
-        "\" stroke=\"" + Hex(kTyre) + "\" stroke-width=\"7\"/>\n"
-        "  <circle cx=\"50\" cy=\"50\" r=\"39\" fill=\"none\" stroke=\"" + Hex(kRim) +
-        "\" stroke-width=\"4\"/>\n";
+        "  <circle cx=\"50\" cy=\"50\" r=\"44.5\" fill=\"" +
+        Hex(kBackground) + "\" stroke=\"" + Hex(kTyre) +
+        "\" stroke-width=\"7\"/>\n"
+        "  <circle cx=\"50\" cy=\"50\" r=\"39\" fill=\"none\" stroke=\"" +
+        Hex(kRim) + "\" stroke-width=\"4\"/>\n";
     for (int k = 0; k < 8; ++k) {
         double a = kIconTurn + k * kPi / 4;
         char line[200];

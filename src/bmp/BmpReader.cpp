@@ -198,9 +198,9 @@ void RowFields(const uint8_t* in, uint32_t* out, int32_t n, int bytes, const Cha
 void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
     const int32_t w = pic.width;
     const int bits = pic.bitCount;
-    const bool fields = bits == 16 || (bits == 32 && !(pic.masks[0] == 0xFF0000 &&
-                                                       pic.masks[1] == 0xFF00 &&
-                                                       pic.masks[2] == 0xFF));
+    const bool fields =
+        bits == 16 || (bits == 32 && !(pic.masks[0] == 0xFF0000 && pic.masks[1] == 0xFF00 &&
+                                       pic.masks[2] == 0xFF));
     std::vector<Channel> channels;
     if (fields) {
         uint32_t limit = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
@@ -362,8 +362,7 @@ Result Decode(ByteSource& source, Pages pages) {
     uint8_t header[kLargestKnownHeader] = {};
     if (!in.ReadExact(header, 4)) return Fail(Status::ReadError);
     const uint32_t headerSize = Le32(header);
-    if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize)
-        return Fail(Status::Invalid);
+    if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize) return Fail(Status::Invalid);
     if (kFileHeaderSize + uint64_t{headerSize} > in.Size()) return Fail(Status::ReadError);
     const uint32_t kept = std::min(headerSize, kLargestKnownHeader);
     if (!in.ReadExact(header + 4, kept - 4)) return Fail(Status::ReadError);
@@ -388,14 +387,12 @@ Result Decode(ByteSource& source, Pages pages) {
         imageSize = Le32(header + 20);
         colorsUsed = Le32(header + 32);
     }
-    if (planes != 1 || !ValidBits(pic.bitCount) ||
-        !ValidCompression(pic.compression, pic.bitCount))
+    if (planes != 1 || !ValidBits(pic.bitCount) || !ValidCompression(pic.compression, pic.bitCount))
         return Fail(Status::Invalid);
     pic.topDown = height < 0;
     const bool runLength =
         pic.compression == kCompressionRle8 || pic.compression == kCompressionRle4;
-    if (pic.width <= 0 || height == 0 || (pic.topDown && runLength))
-        return Fail(Status::Invalid);
+    if (pic.width <= 0 || height == 0 || (pic.topDown && runLength)) return Fail(Status::Invalid);
     const int64_t rows = height < 0 ? -height : height;
 
     if (pic.compression == kCompressionBitFields) {

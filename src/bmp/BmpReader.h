@@ -63,7 +63,7 @@ Pixels AllocatePixels(size_t count, Pages pages = Pages::Small);
 struct Image {
     int32_t width = 0;
     int32_t height = 0;  // always positive; rows are stored top row first
-    Pixels pixels;  // width * height, 0xFFRRGGBB or kMissingPixel
+    Pixels pixels;       // width * height, 0xFFRRGGBB or kMissingPixel
     // Header fields beyond the first 40 bytes (colour space and the like),
     // kept with the picture; at most up to the 124-byte version 5 header.
     std::vector<uint8_t> headerExtra;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // veltrano-frames: makes and checks the wheel pictures the way veltrano reads
 // them. See `veltrano-frames --help` and veltrano-frames(1).
+#include "art/wheel_art.h"
+#include "frames/output_file.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/PngWriter.h"
-#include "frames/output_file.h"
-#include "art/wheel_art.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -80,8 +80,10 @@ int Fail(const std::string& message) {
 }
 
 void PrintHelp() {
-    std::printf("%s\nMakes and checks the wheel pictures of veltrano the way it reads them.\n\n"
-                "Commands:\n", kUsage);
+    std::printf(
+        "%s\nMakes and checks the wheel pictures of veltrano the way it reads them.\n\n"
+        "Commands:\n",
+        kUsage);
     for (const Command& c : kCommands) std::printf("  %s\n%s", c.synopsis, c.description);
     std::printf("\n%s\n%s", kOptions, kExitStatus);
 }
@@ -164,10 +166,12 @@ int Export(const std::string& from, const std::string& to) {
         return Fail(from + ": " + BoxText(e.Message()));
     }
     if (bitmap.Empty()) return Fail(from + ": empty (length 0): no picture to export");
-    std::vector<uint8_t> bytes = png::Encode(bitmap.Width(), bitmap.Height(), bitmap.Pixels(), false);
+    std::vector<uint8_t> bytes =
+        png::Encode(bitmap.Width(), bitmap.Height(), bitmap.Pixels(), false);
     if (bytes.empty()) return Fail(to + ": " + SysErrorMessage(ENOMEM));
     if (int error = files::WriteFile(to, bytes)) {
-        return Fail((to == "-" ? std::string("standard output") : to) + ": " + SysErrorMessage(error));
+        return Fail((to == "-" ? std::string("standard output") : to) + ": " +
+                    SysErrorMessage(error));
     }
     return 0;
 }

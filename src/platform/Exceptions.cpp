@@ -122,7 +122,6 @@ std::string ReadableText(const std::string& bytes) {
 }
 
 std::string BoxText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
     return message;
 }

@@ -20,10 +20,10 @@ private:
     const void* address_;
 };
 
-#define VELTRANO_EXCEPTION(Name, Base)                         \
-    class Name : public Base {                                 \
-    public:                                                    \
-        using Base::Base;                                      \
+#define VELTRANO_EXCEPTION(Name, Base)                           \
+    class Name : public Base {                                   \
+    public:                                                      \
+        using Base::Base;                                        \
         const char* ClassName() const override { return #Name; } \
     }
 

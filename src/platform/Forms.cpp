@@ -75,9 +75,7 @@ void TForm::SetColor(TColor color) {
     }
 }
 
-int32_t TForm::ClientWidth() const {
-    return native_ ? native_->window->Client()->width() : width_;
-}
+int32_t TForm::ClientWidth() const { return native_ ? native_->window->Client()->width() : width_; }
 
 int32_t TForm::ClientHeight() const {
     return native_ ? native_->window->Client()->height() : height_;

@@ -11,8 +11,8 @@ namespace png {
 std::vector<uint8_t> Encode(int32_t width, int32_t height, const uint32_t* pixels, bool alpha) {
     // The pixels are used where they are, not copied: 0xAARRGGBB words are
     // Qt's own 32-bit layout.
-    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
-                       qsizetype(width) * 4, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, qsizetype(width) * 4,
+                       alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -50,8 +50,7 @@ TRect Grow(const TRect& r, int32_t by) {
 
 }  // namespace
 
-TSurface::TSurface(int32_t width, int32_t height, TColor background)
-    : background_(background) {
+TSurface::TSurface(int32_t width, int32_t height, TColor background) : background_(background) {
     image_ = MakeImage(std::max(width, 0), std::max(height, 0));
 }
 
@@ -61,8 +60,8 @@ std::unique_ptr<TSurface::Image> TSurface::MakeImage(int32_t width, int32_t heig
     auto image = std::make_unique<Image>();
     if (lender_ && width > 0 && height > 0) image->lent = lender_(width, height);
     if (image->lent) {
-        image->pixels = QImage(image->lent->Bits(), width, height, qsizetype(width) * 4,
-                               QImage::Format_RGB32);
+        image->pixels =
+            QImage(image->lent->Bits(), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
     } else {
         image->pixels = QImage(width, height, QImage::Format_RGB32);
     }
@@ -198,7 +197,8 @@ std::vector<TSurface::Span> TSurface::Rasterise(const TPen& pen, TPoint from, TP
     const int64_t left = std::max<int64_t>(std::min(from.X, to.X) - margin, 0);
     const int64_t top = std::max<int64_t>(std::min(from.Y, to.Y) - margin, 0);
     const int64_t right = std::min<int64_t>(int64_t(std::max(from.X, to.X)) + margin + 1, Width());
-    const int64_t bottom = std::min<int64_t>(int64_t(std::max(from.Y, to.Y)) + margin + 1, Height());
+    const int64_t bottom =
+        std::min<int64_t>(int64_t(std::max(from.Y, to.Y)) + margin + 1, Height());
     std::vector<Span> spans;
     if (left >= right || top >= bottom) return spans;
     QImage mask(int(right - left), int(bottom - top), QImage::Format_Alpha8);
@@ -228,8 +228,7 @@ std::vector<TSurface::Span> TSurface::Rasterise(const TPen& pen, TPoint from, TP
     return spans;
 }
 
-void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height,
-                    const uint32_t* pixels) {
+void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels) {
     if (width <= 0 || height <= 0 || pixels == nullptr) return;
     // Row by row, cut to the surface, every pixel made opaque: pixels a
     // picture's file never reached may come as 0 and show black.

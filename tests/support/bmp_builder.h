@@ -9,11 +9,20 @@
 struct BmpBytes {
     std::vector<uint8_t> bytes;
 
-    BmpBytes& U8(uint32_t v) { bytes.push_back(uint8_t(v)); return *this; }
+    BmpBytes& U8(uint32_t v) {
+        bytes.push_back(uint8_t(v));
+        return *this;
+    }
     BmpBytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
     BmpBytes& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-    BmpBytes& Raw(std::initializer_list<uint8_t> v) { bytes.insert(bytes.end(), v); return *this; }
-    BmpBytes& Zeros(size_t n) { bytes.resize(bytes.size() + n); return *this; }
+    BmpBytes& Raw(std::initializer_list<uint8_t> v) {
+        bytes.insert(bytes.end(), v);
+        return *this;
+    }
+    BmpBytes& Zeros(size_t n) {
+        bytes.resize(bytes.size() + n);
+        return *this;
+    }
 
     // "BM", file size, reserved, offset of the pixel array.
     BmpBytes& FileHeader(uint32_t pixelOffset) {
@@ -25,8 +34,17 @@ struct BmpBytes {
     BmpBytes& InfoHeader(int32_t w, int32_t h, uint16_t bits, uint32_t compression = 0,
                          uint32_t imageSize = 0, uint32_t colorsUsed = 0, uint32_t size = 40,
                          uint16_t planes = 1) {
-        return U32(size).U32(uint32_t(w)).U32(uint32_t(h)).U16(planes).U16(bits)
-            .U32(compression).U32(imageSize).U32(2835).U32(2835).U32(colorsUsed).U32(0);
+        return U32(size)
+            .U32(uint32_t(w))
+            .U32(uint32_t(h))
+            .U16(planes)
+            .U16(bits)
+            .U32(compression)
+            .U32(imageSize)
+            .U32(2835)
+            .U32(2835)
+            .U32(colorsUsed)
+            .U32(0);
     }
     // A colour-table entry or a 24-bit pixel, stored blue first.
     BmpBytes& Bgr(uint8_t r, uint8_t g, uint8_t b) { return U8(b).U8(g).U8(r); }

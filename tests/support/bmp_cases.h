@@ -72,7 +72,8 @@ inline std::vector<Probe> WideProbes() {
     std::vector<Probe> probes;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 13; ++x)
-            probes.push_back({x, y, uint32_t(x * 10) << 16 | uint32_t(y * 50) << 8 | uint32_t(200 - x)});
+            probes.push_back(
+                {x, y, uint32_t(x * 10) << 16 | uint32_t(y * 50) << 8 | uint32_t(200 - x)});
     return probes;
 }
 
@@ -156,7 +157,7 @@ inline std::vector<uint8_t> Rle4() {
     BmpBytes b;
     b.FileHeader(54 + 16).InfoHeader(8, 1, 4, 2, 8, 4);
     Palette4(b);
-    b.Raw({5, 0x12});          // 1 2 1 2 1
+    b.Raw({5, 0x12});           // 1 2 1 2 1
     b.Raw({0, 3, 0x31, 0x20});  // literal 3 1 2
     b.Raw({0, 1});
     return b.bytes;
@@ -215,75 +216,166 @@ inline std::vector<uint8_t> BigRle8() {
     BmpBytes b;
     b.FileHeader(54 + 16).InfoHeader(kBig, kBig, 8, 1, 0, 4);
     Palette4(b);
-    b.Raw({3, 1});          // three red on the bottom row
+    b.Raw({3, 1});            // three red on the bottom row
     b.Raw({0, 2, 200, 255});  // move 200 right and 255 up
-    b.Raw({0, 0});          // end of line
-    b.Raw({0, 2, 0, 255});  // 255 up again
-    b.Raw({2, 3});          // two blue
+    b.Raw({0, 0});            // end of line
+    b.Raw({0, 2, 0, 255});    // 255 up again
+    b.Raw({2, 3});            // two blue
     return b.bytes;
 }
 
 inline std::vector<Case> Cases() {
-    const std::vector<Probe> four = {{0, 0, 0xFF0000}, {1, 0, 0x00FF00}, {0, 1, 0x0000FF},
-                                     {1, 1, 0xFFFFFF}};
+    const std::vector<Probe> four = {
+        {0, 0, 0xFF0000}, {1, 0, 0x00FF00}, {0, 1, 0x0000FF}, {1, 1, 0xFFFFFF}};
     BmpBytes manyColours;
     manyColours.FileHeader(54 + 1024).InfoHeader(1, 1, 8, 0, 0, 1000);
     for (int i = 0; i < 256; ++i) manyColours.Bgr0(uint8_t(i), 0, 0);
     manyColours.Raw({200, 0, 0, 0});
     BmpBytes v5;
-    v5.FileHeader(14 + 124).InfoHeader(1, 1, 24, 0, 0, 0, 124).Zeros(124 - 40).Bgr(1, 2, 3).Zeros(1);
+    v5.FileHeader(14 + 124)
+        .InfoHeader(1, 1, 24, 0, 0, 0, 124)
+        .Zeros(124 - 40)
+        .Bgr(1, 2, 3)
+        .Zeros(1);
 
     return {
         {"core header, 24 bits", Core24(), Status::Ok, 2, 2, four},
         {"information header, 24 bits", Info24(), Status::Ok, 2, 2, four},
         {"image size given", Info24(16), Status::Ok, 2, 2, four},
-        {"top-down", Info24(0, -2), Status::Ok, 2, 2,
+        {"top-down",
+         Info24(0, -2),
+         Status::Ok,
+         2,
+         2,
          {{0, 0, 0x0000FF}, {1, 0, 0xFFFFFF}, {0, 1, 0xFF0000}, {1, 1, 0x00FF00}}},
         {"24 bits, 13 wide", Wide(24), Status::Ok, 13, 2, WideProbes()},
         {"32 bits, 13 wide", Wide(32), Status::Ok, 13, 2, WideProbes()},
-        {"1 bit", Indexed1(), Status::Ok, 3, 2,
+        {"1 bit",
+         Indexed1(),
+         Status::Ok,
+         3,
+         2,
          {{0, 0, 0}, {1, 0, 0xFFFF00}, {2, 0, 0}, {0, 1, 0xFFFF00}, {1, 1, 0}, {2, 1, 0xFFFF00}}},
-        {"4 bits", Indexed4(), Status::Ok, 3, 1,
+        {"4 bits",
+         Indexed4(),
+         Status::Ok,
+         3,
+         1,
          {{0, 0, 0xFF0000}, {1, 0, 0x00FF00}, {2, 0, 0x0000FF}}},
-        {"8 bits, index past the table", Indexed8PastTable(), Status::Ok, 2, 1,
+        {"8 bits, index past the table",
+         Indexed8PastTable(),
+         Status::Ok,
+         2,
+         1,
          {{0, 0, 0x040506}, {1, 0, kMissing}}},
         {"colours-used above 256", manyColours.bytes, Status::Ok, 1, 1, {{0, 0, 0xC80000}}},
         {"16 bits, 5-5-5", Bits16Default(), Status::Ok, 2, 1, {{0, 0, 0xFF0000}, {1, 0, 0x000084}}},
-        {"16 bits, bit fields 5-6-5", Bits16Fields565(), Status::Ok, 2, 1,
+        {"16 bits, bit fields 5-6-5",
+         Bits16Fields565(),
+         Status::Ok,
+         2,
+         1,
          {{0, 0, 0x00FF00}, {1, 0, 0x000400}}},
         {"32 bits", Bits32Plain(), Status::Ok, 1, 1, {{0, 0, 0x102030}}},
         {"32 bits, 10-bit fields", Bits32Fields10(), Status::Ok, 1, 1, {{0, 0, 0x80FF00}}},
-        {"32 bits, fields inside a version 4 header", Bits32FieldsInV4Header(), Status::Ok, 1, 1,
+        {"32 bits, fields inside a version 4 header",
+         Bits32FieldsInV4Header(),
+         Status::Ok,
+         1,
+         1,
          {{0, 0, 0x112233}}},
-        {"run-length 8", Rle8(), Status::Ok, 4, 2,
-         {{0, 0, kMissing}, {1, 0, 0x0000FF}, {2, 0, kMissing}, {0, 1, 0xFF0000}, {1, 1, 0xFF0000},
-          {2, 1, 0x00FF00}, {3, 1, 0x0000FF}}},
-        {"run-length 4", Rle4(), Status::Ok, 8, 1,
-         {{0, 0, 0xFF0000}, {1, 0, 0x00FF00}, {4, 0, 0xFF0000}, {5, 0, 0x0000FF},
-          {6, 0, 0xFF0000}, {7, 0, 0x00FF00}}},
+        {"run-length 8",
+         Rle8(),
+         Status::Ok,
+         4,
+         2,
+         {{0, 0, kMissing},
+          {1, 0, 0x0000FF},
+          {2, 0, kMissing},
+          {0, 1, 0xFF0000},
+          {1, 1, 0xFF0000},
+          {2, 1, 0x00FF00},
+          {3, 1, 0x0000FF}}},
+        {"run-length 4",
+         Rle4(),
+         Status::Ok,
+         8,
+         1,
+         {{0, 0, 0xFF0000},
+          {1, 0, 0x00FF00},
+          {4, 0, 0xFF0000},
+          {5, 0, 0x0000FF},
+          {6, 0, 0xFF0000},
+          {7, 0, 0x00FF00}}},
         {"version 5 header", v5.bytes, Status::Ok, 1, 1, {{0, 0, 0x010203}}},
-        {"pixel array cut short", Cut(Info24(), 54 + 8), Status::Ok, 2, 2,
+        {"pixel array cut short",
+         Cut(Info24(), 54 + 8),
+         Status::Ok,
+         2,
+         2,
          {{0, 1, 0x0000FF}, {1, 1, 0xFFFFFF}, {0, 0, kMissing}, {1, 0, kMissing}}},
-        {"pixel array cut inside a pixel", Cut(Info24(), 54 + 5), Status::Ok, 2, 2,
+        {"pixel array cut inside a pixel",
+         Cut(Info24(), 54 + 5),
+         Status::Ok,
+         2,
+         2,
          {{0, 1, 0x0000FF}, {1, 1, kMissing}}},
-        {"pixel offset past the end", Patch32(Info24(), 10, 5000), Status::Ok, 2, 2,
+        {"pixel offset past the end",
+         Patch32(Info24(), 10, 5000),
+         Status::Ok,
+         2,
+         2,
          {{0, 0, kMissing}, {1, 1, kMissing}}},
-        {"8192 x 8192 held in 7 bytes, bottom-up", BigCutShort24(false), Status::Ok, kBig, kBig,
-         {{0, kBig - 1, 0xFF0000}, {1, kBig - 1, 0x00FF00}, {2, kBig - 1, kMissing},
-          {kBig - 1, kBig - 1, kMissing}, {0, kBig - 2, kMissing}, {0, 0, kMissing}}},
-        {"8192 x 8192 held in 7 bytes, top-down", BigCutShort24(true), Status::Ok, kBig, kBig,
-         {{0, 0, 0xFF0000}, {1, 0, 0x00FF00}, {2, 0, kMissing}, {0, 1, kMissing},
-          {0, kBig - 1, kMissing}}},
-        {"8192 x 8192, 8 bits, cut short, index past the table", BigIndexed8(), Status::Ok, kBig,
+        {"8192 x 8192 held in 7 bytes, bottom-up",
+         BigCutShort24(false),
+         Status::Ok,
          kBig,
-         {{0, kBig - 1, 0x040506}, {1, kBig - 1, 0x010203}, {2, kBig - 1, kMissing},
-          {3, kBig - 1, kMissing}, {0, 0, kMissing}}},
-        {"8192 x 8192, 16-bit fields, top-down, cut short", BigFields16(), Status::Ok, kBig, kBig,
+         kBig,
+         {{0, kBig - 1, 0xFF0000},
+          {1, kBig - 1, 0x00FF00},
+          {2, kBig - 1, kMissing},
+          {kBig - 1, kBig - 1, kMissing},
+          {0, kBig - 2, kMissing},
+          {0, 0, kMissing}}},
+        {"8192 x 8192 held in 7 bytes, top-down",
+         BigCutShort24(true),
+         Status::Ok,
+         kBig,
+         kBig,
+         {{0, 0, 0xFF0000},
+          {1, 0, 0x00FF00},
+          {2, 0, kMissing},
+          {0, 1, kMissing},
+          {0, kBig - 1, kMissing}}},
+        {"8192 x 8192, 8 bits, cut short, index past the table",
+         BigIndexed8(),
+         Status::Ok,
+         kBig,
+         kBig,
+         {{0, kBig - 1, 0x040506},
+          {1, kBig - 1, 0x010203},
+          {2, kBig - 1, kMissing},
+          {3, kBig - 1, kMissing},
+          {0, 0, kMissing}}},
+        {"8192 x 8192, 16-bit fields, top-down, cut short",
+         BigFields16(),
+         Status::Ok,
+         kBig,
+         kBig,
          {{0, 0, 0x0000FF}, {1, 0, 0xFF0000}, {2, 0, kMissing}, {0, kBig - 1, kMissing}}},
-        {"8192 x 8192, run-length 8 with jumps, no end", BigRle8(), Status::Ok, kBig, kBig,
-         {{0, kBig - 1, 0xFF0000}, {2, kBig - 1, 0xFF0000}, {3, kBig - 1, kMissing},
-          {203, kBig - 256, kMissing}, {0, kBig - 512, 0x0000FF}, {1, kBig - 512, 0x0000FF},
-          {2, kBig - 512, kMissing}, {0, 0, kMissing}}},
+        {"8192 x 8192, run-length 8 with jumps, no end",
+         BigRle8(),
+         Status::Ok,
+         kBig,
+         kBig,
+         {{0, kBig - 1, 0xFF0000},
+          {2, kBig - 1, 0xFF0000},
+          {3, kBig - 1, kMissing},
+          {203, kBig - 256, kMissing},
+          {0, kBig - 512, 0x0000FF},
+          {1, kBig - 512, 0x0000FF},
+          {2, kBig - 512, kMissing},
+          {0, 0, kMissing}}},
 
         {"length 0", {}, Status::Empty},
         {"1 byte", {'B'}, Status::ReadError},
@@ -300,9 +392,19 @@ inline std::vector<Case> Cases() {
         {"run-length top-down", Patch32(Rle8(), 22, uint32_t(-2)), Status::Invalid},
         {"width 0", WithSize(0, 1), Status::Invalid},
         {"height 0", WithSize(1, 0), Status::Invalid},
-        {"wider than the largest side", WithSize(bmp::kMaxSide + 1, 1), Status::OsError, 0, 0, {},
+        {"wider than the largest side",
+         WithSize(bmp::kMaxSide + 1, 1),
+         Status::OsError,
+         0,
+         0,
+         {},
          ENOMEM},
-        {"more pixels than the largest picture", WithSize(9000, -9000), Status::OsError, 0, 0, {},
+        {"more pixels than the largest picture",
+         WithSize(9000, -9000),
+         Status::OsError,
+         0,
+         0,
+         {},
          ENOMEM},
     };
 }

@@ -31,7 +31,8 @@ MessageBox::MessageBox(const QString& caption, const QString& text, QWidget* own
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
+    icon->setPixmap(style()
+                        ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
                         .pixmap(iconSize, iconSize));
 
     auto* shown = new QTextEdit(this);
@@ -69,8 +70,7 @@ MessageBox::MessageBox(const QString& caption, const QString& text, QWidget* own
 }
 
 void MessageBox::FitText(QTextEdit& shown, const QString& text, QWidget* owner) {
-    const QScreen* screen =
-        owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QFontMetrics metrics(shown.font());
     int longest = 0;

@@ -19,8 +19,8 @@ struct TXImagePutter::State {
     uint8_t depth = 0;
     bool shm = false;            // the server has MIT-SHM and attached our first segment
     bool attachChecked = false;  // the first attach has been answered
-    size_t maxRequest = 0;  // bytes in one request
-    std::vector<uint8_t> rows;  // a box's rows gathered for a plain put
+    size_t maxRequest = 0;       // bytes in one request
+    std::vector<uint8_t> rows;   // a box's rows gathered for a plain put
 };
 
 namespace {
@@ -57,8 +57,8 @@ bool LittleEndian() {
 
 // Whether the visual shows a 32-bit word 0x00RRGGBB as that colour.
 bool FitsSurface(const xcb_setup_t* setup, xcb_visualid_t visual, uint8_t depth) {
-    if (setup->image_byte_order != (LittleEndian() ? XCB_IMAGE_ORDER_LSB_FIRST
-                                                   : XCB_IMAGE_ORDER_MSB_FIRST))
+    if (setup->image_byte_order !=
+        (LittleEndian() ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
         return false;
     bool format = false;
     for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
