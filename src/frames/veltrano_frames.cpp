@@ -4,12 +4,13 @@
 #include "art/wheel_art.h"
 #include "frames/output_file.h"
 #include "platform/Exceptions.h"
-#include "platform/Graphics.h"
+#include "platform/Pictures.h"
 #include "platform/PngWriter.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,32 +143,32 @@ int Make(const std::string& dir) {
 int Check(const std::string& dir) {
     if (!dir.empty() && chdir(dir.c_str()) != 0) return Fail(dir + ": " + SysErrorMessage(errno));
     for (const char* name : kNames) {
-        TBitmap bitmap;
+        std::optional<bmp::Image> picture;
         try {
-            bitmap.LoadFromFile(name);
+            picture = LoadPicture(name);
         } catch (const Exception& e) {
             std::printf("%s: %s\n", name, BoxText(e.Message()).c_str());
             return 1;
         }
-        if (bitmap.Empty()) {
+        if (!picture) {
             std::printf("%s: empty (length 0), draws nothing\n", name);
         } else {
-            std::printf("%s: %d x %d\n", name, bitmap.Width(), bitmap.Height());
+            std::printf("%s: %d x %d\n", name, picture->width, picture->height);
         }
     }
     return 0;
 }
 
 int Export(const std::string& from, const std::string& to) {
-    TBitmap bitmap;
+    std::optional<bmp::Image> picture;
     try {
-        bitmap.LoadFromFile(from);
+        picture = LoadPicture(from);
     } catch (const Exception& e) {
         return Fail(from + ": " + BoxText(e.Message()));
     }
-    if (bitmap.Empty()) return Fail(from + ": empty (length 0): no picture to export");
+    if (!picture) return Fail(from + ": empty (length 0): no picture to export");
     std::vector<uint8_t> bytes =
-        png::Encode(bitmap.Width(), bitmap.Height(), bitmap.Pixels(), false);
+        png::Encode(picture->width, picture->height, picture->pixels.get(), false);
     if (bytes.empty()) return Fail(to + ": " + SysErrorMessage(ENOMEM));
     if (int error = files::WriteFile(to, bytes)) {
         return Fail((to == "-" ? std::string("standard output") : to) + ": " +

@@ -3,7 +3,6 @@
 
 #include "platform/Messages.h"
 #include "platform/Surface.h"
-#include "platform/Timers.h"
 #include "platform/toolkit/ClientArea.h"
 #include "platform/toolkit/DisplayProbe.h"
 #include "platform/toolkit/FormWindow.h"
@@ -46,13 +45,6 @@ namespace {
 void RunCommand(TForm& form, TMenuItem* item) {
     if (form.Destroying() || Application == nullptr) return;
     Application->Dispatch([item](TObject*) { item->Click(); }, item);
-}
-
-void StopTimers(TComponent& owner) {
-    for (TComponent* c : owner.Components()) {
-        if (auto* timer = dynamic_cast<TTimer*>(c)) timer->Shutdown();
-        StopTimers(*c);
-    }
 }
 
 }  // namespace
@@ -150,7 +142,7 @@ void TForm::AfterConstruction() {
 void TForm::BeforeDestruction() {
     if (destroying_) return;
     destroying_ = true;
-    StopTimers(*this);
+    Shutdown();
     Application->Dispatch(OnDestroy, this);
 }
 
@@ -164,6 +156,9 @@ TApplication::TApplication(int& argc, char** argv)
     if (QApplication::instance() == nullptr)
         native_->app = std::make_unique<GuardedApplication>(argc, argv);
     GuardedApplication::SetErrorHandler([this] { HandleException(); });
+    SetEventDispatcher([this](const TNotifyEvent& handler, TObject* sender) {
+        Dispatch(handler, sender);
+    });
     QApplication::setQuitOnLastWindowClosed(false);
     native_->exeName = ExecutableFileName(argv);
     Title = ApplicationTitle(native_->exeName);
@@ -175,8 +170,11 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication() {
     DestroyForms();
-    GuardedApplication::SetErrorHandler(nullptr);
-    if (Application == this) Application = nullptr;
+    if (Application == this) {
+        Application = nullptr;
+        GuardedApplication::SetErrorHandler(nullptr);
+        SetEventDispatcher(nullptr);
+    }
 }
 
 int TApplication::Execute(int argc, char** argv, void (*program)()) {

@@ -1,22 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Graphics.h"
 
-#include "platform/Exceptions.h"
-#include "platform/Messages.h"
+#include "platform/Pictures.h"
 #include "platform/Surface.h"
 
-// The one place where the reader's statuses become the platform's errors.
 void TBitmap::LoadFromFile(const std::string& fileName) {
-    bmp::Result r = bmp::LoadFile(fileName);
-    switch (r.status) {
-        case bmp::Status::Ok: image_ = std::move(r.image); return;
-        case bmp::Status::Empty: return;
-        case bmp::Status::OpenError: throw MakeFOpenError(fileName, r.osError);
-        case bmp::Status::ReadError: throw EReadError(msg::kReadError);
-        case bmp::Status::Invalid: throw EInvalidGraphic(msg::kInvalidImage);
-        case bmp::Status::OsError: throw MakeOSError(r.osError);
-    }
-    throw EInvalidGraphic(msg::kInvalidImage);
+    if (std::optional<bmp::Image> image = LoadPicture(fileName)) image_ = std::move(*image);
 }
 
 void TBitmap::PaintTo(TSurface& surface, int32_t x, int32_t y) const {

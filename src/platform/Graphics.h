@@ -1,50 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Colours, pen, brush, pictures and the canvas that draws them.
+// Pictures and the canvas that draws them with a pen and a brush.
 #pragma once
 
 #include "bmp/BmpReader.h"
+#include "platform/Types.h"
 
 #include <cstdint>
 #include <string>
-
-// 0x00BBGGRR: red in the lowest byte.
-using TColor = int32_t;
-
-struct TPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-    bool operator==(const TPoint&) const = default;
-};
-
-// Right and bottom are exclusive.
-struct TRect {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
-    bool operator==(const TRect&) const = default;
-};
-
-inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    return TRect{left, top, right, bottom};
-}
-
-enum TPenStyle { psSolid };
-enum TPenMode { pmCopy };
-enum TBrushStyle { bsSolid };
-inline constexpr int32_t cmSrcCopy = 0x00CC0020;
-
-struct TPen {
-    TColor Color = 0;
-    int32_t Width = 1;
-    TPenStyle Style = psSolid;
-    TPenMode Mode = pmCopy;
-};
-
-struct TBrush {
-    TColor Color = 0xFFFFFF;
-    TBrushStyle Style = bsSolid;
-};
 
 class TSurface;
 

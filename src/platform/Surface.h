@@ -3,7 +3,7 @@
 // reports the changed rectangle, which the window presents.
 #pragma once
 
-#include "platform/Graphics.h"
+#include "platform/Types.h"
 
 #include <functional>
 #include <memory>

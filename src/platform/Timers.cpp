@@ -2,7 +2,6 @@
 #include "platform/Timers.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Forms.h"
 #include "platform/Messages.h"
 
 #include <QObject>
@@ -71,6 +70,7 @@ void TTimer::Shutdown() {
     shutDown_ = true;
     if (id_ != 0) Source().Stop(id_);
     id_ = 0;
+    TComponent::Shutdown();
 }
 
 void TTimer::Update() {
@@ -86,9 +86,5 @@ void TTimer::Update() {
 
 void TTimer::DeliverTick() {
     if (!enabled_ || shutDown_ || id_ == 0) return;
-    if (Application != nullptr) {
-        Application->Dispatch(OnTimer, this);
-    } else if (OnTimer) {
-        OnTimer(this);
-    }
+    DispatchEvent(OnTimer, this);
 }

@@ -38,7 +38,7 @@ public:
 
     void Loaded() override;
     // For good: no tick after this, whatever is set later.
-    void Shutdown();
+    void Shutdown() override;
 
     // One tick as the system timer delivers it: OnTimer while enabled, its
     // error reported by the application object.
