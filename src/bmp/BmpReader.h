@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Windows bitmap (BMP) reader: plain C++, no window system, so that it can be
-// fuzzed and benchmarked on its own. TBitmap turns its statuses into the
-// platform's exceptions.
+// fuzzed and benchmarked on its own. The platform's Pictures unit turns its
+// statuses into the platform's exceptions.
 #pragma once
 
-#include <cstddef>
+#include "bmp/Sources.h"
+#include "bmp/Storage.h"
+
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,29 +38,6 @@ enum class Status {
     OsError,    // the picture cannot be made; osError holds errno
 };
 
-// Pixel storage, always all zero to start with. Small pictures come from the
-// general heap; larger ones are mapped memory of their own, whose pages the
-// system provides only once they are written, so a picture that its file
-// fills only in part costs only the part written.
-struct PixelsDeleter {
-    size_t mappedBytes = 0;  // 0: from the heap
-    void operator()(uint32_t* pixels) const;
-};
-using Pixels = std::unique_ptr<uint32_t[], PixelsDeleter>;
-
-// The page size of mapped pixel storage. A huge page (2 MiB) costs one page
-// fault where 4 KiB pages cost 512, but writing one pixel of it commits all
-// of it, which a sparsely written picture cannot afford.
-enum class Pages {
-    Fitting,  // what loading uses: huge pages only where every pixel is written
-    Small,    // 4 KiB pages
-    Huge,     // huge pages where the system has them (else 4 KiB pages)
-};
-
-// Room for `count` pixels, all kMissingPixel; null when there is none.
-// Fitting is for Decode, which knows what it will write; here it means Small.
-Pixels AllocatePixels(size_t count, Pages pages = Pages::Small);
-
 struct Image {
     int32_t width = 0;
     int32_t height = 0;  // always positive; rows are stored top row first
@@ -73,27 +51,6 @@ struct Result {
     Status status = Status::Invalid;
     int osError = 0;
     Image image;
-};
-
-// Where the reader takes its bytes from. Read returns at most length bytes
-// at offset (fewer at the end of the data); the span stays valid until the
-// next Read. A source that fails reports it through Failed().
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual uint64_t Size() const = 0;
-    virtual std::span<const uint8_t> Read(uint64_t offset, size_t length) = 0;
-    virtual bool Failed() const { return false; }
-};
-
-class MemorySource final : public ByteSource {
-public:
-    explicit MemorySource(std::span<const uint8_t> data) : data_(data) {}
-    uint64_t Size() const override { return data_.size(); }
-    std::span<const uint8_t> Read(uint64_t offset, size_t length) override;
-
-private:
-    std::span<const uint8_t> data_;
 };
 
 // Decodes one BMP file held by the source. `pages` is for the benchmark,

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+#include "bmp/PixelArrays.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace bmp::format {
+namespace {
+
+// One colour channel of a 16- or 32-bit picture: value v of max scales to
+// round(v * 255 / max).
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;
+    std::vector<uint8_t> table;  // when max is small enough to tabulate
+
+    explicit Channel(uint32_t m) : mask(m) {
+        if (mask == 0) return;
+        shift = std::countr_zero(mask);
+        max = mask >> shift;
+        if (max <= 0xFFFF) {
+            table.resize(size_t{max} + 1);
+            for (uint32_t v = 0; v <= max; ++v) table[v] = Scale(v);
+        }
+    }
+    uint8_t Scale(uint64_t v) const {
+        return max == 0 ? uint8_t{0} : static_cast<uint8_t>((v * 510 + max) / (uint64_t{max} * 2));
+    }
+    uint32_t Of(uint32_t pixel) const {
+        uint32_t v = (pixel & mask) >> shift;
+        return table.empty() ? Scale(v) : table[v];
+    }
+};
+
+void RowIndexed1(const uint8_t* in, uint32_t* out, int32_t n, const uint32_t* palette) {
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint8_t b = *in++;
+        for (int bit = 0; bit < 8; ++bit) out[x + bit] = palette[(b >> (7 - bit)) & 1];
+    }
+    for (int bit = 0; x < n; ++x, ++bit) out[x] = palette[(*in >> (7 - bit)) & 1];
+}
+
+void RowIndexed4(const uint8_t* in, uint32_t* out, int32_t n, const uint32_t* palette) {
+    int32_t x = 0;
+    for (; x + 2 <= n; x += 2, ++in) {
+        out[x] = palette[*in >> 4];
+        out[x + 1] = palette[*in & 15];
+    }
+    if (x < n) out[x] = palette[*in >> 4];
+}
+
+void RowIndexed8(const uint8_t* in, uint32_t* out, int32_t n, const uint32_t* palette) {
+    for (int32_t x = 0; x < n; ++x) out[x] = palette[in[x]];
+}
+
+// Blue, green, red: the output's byte order too, so four pixels come from
+// three words.
+void Row24(const uint8_t* in, uint32_t* out, int32_t n) {
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4, in += 12) {
+        uint32_t a = Le32(in), b = Le32(in + 4), c = Le32(in + 8);
+        out[x] = 0xFF000000u | (a & 0xFFFFFFu);
+        out[x + 1] = 0xFF000000u | a >> 24 | (b & 0xFFFFu) << 8;
+        out[x + 2] = 0xFF000000u | b >> 16 | (c & 0xFFu) << 16;
+        out[x + 3] = 0xFF000000u | c >> 8;
+    }
+    for (; x < n; ++x, in += 3) out[x] = Rgb(in[2], in[1], in[0]);
+}
+
+#if defined(__x86_64__)
+// Sixteen bytes in, four pixels out, with one shuffle; the last pixels of a
+// row go the plain way, so no load reaches past the row.
+__attribute__((target("ssse3"))) void Row24Shuffle(const uint8_t* in, uint32_t* out, int32_t n) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    int32_t x = 0;
+    for (; x + 6 <= n; x += 4, in += 12) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_shuffle_epi8(bytes, order), opaque));
+    }
+    Row24(in, out + x, n - x);
+}
+
+const bool kHasShuffle = __builtin_cpu_supports("ssse3");
+#endif
+
+void Row24Fast(const uint8_t* in, uint32_t* out, int32_t n) {
+#if defined(__x86_64__)
+    if (kHasShuffle) return Row24Shuffle(in, out, n);
+#endif
+    Row24(in, out, n);
+}
+
+// Blue, green, red, unused: on a little-endian machine one word each.
+void Row32(const uint8_t* in, uint32_t* out, int32_t n) {
+    for (int32_t x = 0; x < n; ++x, in += 4) out[x] = Le32(in) | 0xFF000000u;
+}
+
+void RowFields(const uint8_t* in, uint32_t* out, int32_t n, int bytes, const Channel* c) {
+    for (int32_t x = 0; x < n; ++x, in += bytes) {
+        uint32_t p = bytes == 2 ? Le16(in) : Le32(in);
+        out[x] = Rgb(c[0].Of(p), c[1].Of(p), c[2].Of(p));
+    }
+}
+
+}  // namespace
+
+// Uncompressed and bit-field pixel arrays. What the data does not reach, in
+// whole rows or in part of one, is left as it is: the missing colour.
+void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
+    const int32_t w = pic.width;
+    const int bits = pic.bitCount;
+    const bool fields =
+        bits == 16 || (bits == 32 && !(pic.masks[0] == 0xFF0000 && pic.masks[1] == 0xFF00 &&
+                                       pic.masks[2] == 0xFF));
+    std::vector<Channel> channels;
+    if (fields) {
+        uint32_t limit = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        for (uint32_t m : pic.masks) channels.emplace_back(m & limit);
+    }
+    for (int32_t r = 0; r < pic.height; ++r) {
+        uint32_t* out = pixels + uint64_t(pic.topDown ? r : pic.height - 1 - r) * uint64_t(w);
+        uint64_t start = uint64_t(r) * pic.rowLength;
+        if (start >= data.size()) break;  // and so are all later rows
+        int32_t n = w;
+        if (data.size() - start < pic.rowLength) {
+            uint64_t whole = (data.size() - start) * 8 / uint64_t(bits);
+            n = static_cast<int32_t>(std::min<uint64_t>(whole, uint64_t(w)));
+        }
+        const uint8_t* in = data.data() + start;
+        if (fields) {
+            RowFields(in, out, n, bits / 8, channels.data());
+        } else {
+            switch (bits) {
+                case 1: RowIndexed1(in, out, n, pic.palette); break;
+                case 4: RowIndexed4(in, out, n, pic.palette); break;
+                case 8: RowIndexed8(in, out, n, pic.palette); break;
+                case 24: Row24Fast(in, out, n); break;
+                default: Row32(in, out, n); break;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Run-length pixel arrays (8 and 4 bits), always stored bottom-up: calls
+// visit(offset, n, index) for each piece of a row the data gives, n pixels
+// from offset on whose colour indices are index(0) to index(n - 1). No pixel
+// is given twice; pixels past a row's end are dropped.
+template <class Visit>
+void WalkRunLength(const Picture& pic, std::span<const uint8_t> data, Visit&& visit) {
+    const bool four = pic.compression == kCompressionRle4;
+    const uint64_t w = uint64_t(pic.width);
+    const uint64_t h = uint64_t(pic.height);
+    uint64_t x = 0, y = 0;
+    size_t pos = 0;
+    auto room = [&] { return x < w ? w - x : 0; };
+    while (y < h && pos + 2 <= data.size()) {
+        const uint8_t count = data[pos], value = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            visit((h - 1 - y) * w + x, std::min<uint64_t>(count, room()), [&](uint64_t i) {
+                return uint8_t(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+            });
+            x += count;
+        } else if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of picture
+            break;
+        } else if (value == 2) {  // move right and up
+            if (pos + 2 > data.size()) break;
+            x = std::min<uint64_t>(x + data[pos], w);
+            y += data[pos + 1];
+            pos += 2;
+        } else {  // a literal run of `value` pixels, padded to a 16-bit boundary
+            const size_t bytes = four ? (value + 1u) / 2 : value;
+            const size_t present = std::min(bytes, data.size() - pos);
+            const uint64_t given = four ? std::min<uint64_t>(value, 2 * present) : present;
+            const uint8_t* in = data.data() + pos;
+            visit((h - 1 - y) * w + x, std::min(given, room()), [&](uint64_t i) {
+                return uint8_t(four ? (i % 2 == 0 ? in[i / 2] >> 4 : in[i / 2] & 15) : in[i]);
+            });
+            x += given;
+            pos += bytes + (bytes & 1);
+        }
+    }
+}
+
+}  // namespace
+
+// What no run reaches is left as it is, the missing colour.
+void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
+    WalkRunLength(pic, data, [&](uint64_t offset, uint64_t n, auto index) {
+        for (uint64_t i = 0; i < n; ++i) pixels[offset + i] = pic.palette[index(i)];
+    });
+}
+
+uint64_t RunLengthPixels(const Picture& pic, std::span<const uint8_t> data) {
+    uint64_t count = 0;
+    WalkRunLength(pic, data, [&](uint64_t, uint64_t n, auto) { count += n; });
+    return count;
+}
+
+}  // namespace bmp::format
