@@ -12,7 +12,8 @@ public:
     const std::string& Message() const { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
     virtual const char* ClassName() const { return "Exception"; }
-    // Where the exception was made, for the start-up failure box.
+    // The code address that constructed the exception (the constructor's
+    // caller), for the start-up failure box.
     const void* Address() const { return address_; }
 
 private:

@@ -24,7 +24,9 @@ public:
     ~TForm() override;
 
     std::string Caption;
-    TBorderStyle BorderStyle = bsSizeable;  // with system menu, minimise and maximise
+    // Kept for the program's code; every form's window is sizeable, with
+    // system menu, minimise and maximise boxes, and nothing reads this.
+    TBorderStyle BorderStyle = bsSizeable;
     TWindowState WindowState = wsNormal;
     TMainMenu* Menu = nullptr;
     TNotifyEvent OnCreate;
@@ -41,7 +43,8 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor color);
 
-    // The drawing surface: the same object for the window's whole life.
+    // The canvas of the client area: the same object for the form's whole
+    // life, drawing on whichever surface the current system window has.
     TCanvas* Canvas() { return &canvas_; }
 
     // Width of the client area now; while minimised, the restored window's.
@@ -97,6 +100,7 @@ public:
     // Made from the executable's file name at start-up.
     std::string Title;
 
+    // Kept for the program's code: nothing to do here.
     void Initialize() {}
     template <class T>
     void CreateForm(T*& reference);

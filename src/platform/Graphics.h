@@ -55,7 +55,7 @@ public:
 
     TPen Pen;
     TBrush Brush;
-    int32_t CopyMode = cmSrcCopy;
+    int32_t CopyMode = cmSrcCopy;  // kept for the program's code: pictures always copy
 
     // The ellipse inscribed in the rectangle: outline in the pen, inside in
     // the brush. The pen position is left alone.

@@ -16,7 +16,7 @@ public:
 
     void Add(TMenuItem* item);
     const std::vector<TMenuItem*>& Items() const { return items_; }
-    TMenuItem* Parent() const { return parent_; }
+    TMenuItem* Parent() const { return parent_; }  // kept for the program's code
 
     // What choosing the item does: its OnClick, with the item as Sender.
     virtual void Click();

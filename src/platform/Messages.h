@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Every text the platform shows a user, in one place. Formats use printf
-// conventions and are filled in by Exceptions.cpp.
+// conventions and are filled in with Format (Exceptions.h) where they are
+// shown: the errors' texts in Exceptions.cpp, the start-up box's and the
+// no-display line in Forms.cpp and the display probe.
 #pragma once
 
 namespace msg {

@@ -57,7 +57,8 @@ public:
 
     // Told of every changed rectangle, already cut to the surface.
     std::function<void(const TRect&)> OnChanged;
-    // How many pixels all the changed rectangles so far covered.
+    // For tests and benchmarks: how many pixels all the changed rectangles
+    // so far covered.
     uint64_t ChangedPixels() const { return changedPixels_; }
 
 private:

@@ -34,11 +34,11 @@ inline constexpr int32_t cmSrcCopy = 0x00CC0020;
 struct TPen {
     TColor Color = 0;
     int32_t Width = 1;
-    TPenStyle Style = psSolid;
-    TPenMode Mode = pmCopy;
+    TPenStyle Style = psSolid;  // kept for the program's code: lines are always solid
+    TPenMode Mode = pmCopy;     // kept for the program's code: lines always copy
 };
 
 struct TBrush {
     TColor Color = 0xFFFFFF;
-    TBrushStyle Style = bsSolid;
+    TBrushStyle Style = bsSolid;  // kept for the program's code: fills are always solid
 };
