@@ -6,6 +6,8 @@
 // changed box, drawn with QPainter. The run starts with a click on the
 // drawing area (or at once without --on-click) and stops by veltrano's rule.
 //     qt_window [--on-click] [WIDTH HEIGHT]    (the window's inner size)
+#include "app/FrameFiles.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QMenuBar>
@@ -25,9 +27,8 @@ public:
     explicit Canvas(bool onClick) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_StaticContents);
-        const char* names[6] = {"K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
         for (int k = 0; k < 6; ++k)
-            frames_[k] = QImage(names[k]).convertToFormat(QImage::Format_RGB32);
+            frames_[k] = QImage(kFrameFiles[k]).convertToFormat(QImage::Format_RGB32);
         timer_.setTimerType(Qt::PreciseTimer);
         connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
         startAtShow_ = !onClick;

@@ -27,11 +27,12 @@ import time
 from statistics import median
 
 from program_bench import events, peak_kib
+from frames import FRAME_FILES
 from xdriver import bmp_file_header as file_header
 from xdriver import bmp_info_header as info_header
 
 TITLE = "  Veltrano"
-NAMES = ["K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"]
+NAMES = FRAME_FILES
 SIDE = 8192
 FILE_BYTES = 1024
 

@@ -7,6 +7,8 @@
  * the server. One wake-up a tick. The run starts with a click (or at once
  * without --on-click) and stops by veltrano's rule.
  *     xlib_window [--on-click] [WIDTH HEIGHT]                              */
+#include "app/FrameFiles.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -98,8 +100,7 @@ static double now(void) {
 int main(int argc, char** argv) {
     int onClick = argc > 1 && strcmp(argv[1], "--on-click") == 0;
     if (argc > 2 + onClick) width = atoi(argv[1 + onClick]), height = atoi(argv[2 + onClick]);
-    const char* names[6] = {"K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
-    for (int k = 0; k < 6; ++k) load(k, names[k]);
+    for (int k = 0; k < 6; ++k) load(k, kFrameFiles[k]);
 
     Display* display = XOpenDisplay(NULL);
     if (display == NULL || !XShmQueryExtension(display)) return 1;

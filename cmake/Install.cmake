@@ -99,8 +99,8 @@ install(CODE "
                       COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
   endif()")
-install(FILES frames/K0.bmp frames/K15.bmp frames/K30.bmp frames/K45.bmp frames/K60.bmp
-              frames/K75.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/veltrano/frames)
+list(TRANSFORM VELTRANO_FRAME_FILES PREPEND frames/ OUTPUT_VARIABLE frame_paths)
+install(FILES ${frame_paths} DESTINATION ${CMAKE_INSTALL_DATADIR}/veltrano/frames)
 foreach(size ${ICON_SIZES})
   install(FILES ${ICONS}/${size}x${size}/veltrano.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)

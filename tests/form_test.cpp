@@ -7,6 +7,9 @@
 #include "platform/Surface.h"
 #include "support/bmp_builder.h"
 #include "support/form_fixture.h"
+#include "support/roll_model.h"
+
+#include "app/FrameFiles.h"
 
 #include <QTest>
 #include <QWidget>
@@ -31,7 +34,6 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
 
 // One colour per frame, so that a probe tells which frame stands where.
 constexpr TColor kFrame[7] = {0, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0x000080, 0x808000};
-const char* const kFile[7] = {"", "K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
 const QString kCaption = QStringLiteral("  Veltrano");
 const QString kActions = QStringLiteral("Действия");
 
@@ -43,7 +45,7 @@ protected:
     void WriteFrames(int firstSize = 100) {
         for (int k = 1; k <= 6; ++k) {
             int size = k == 1 ? firstSize : 100;
-            dir.Write(kFile[k], SolidBmp(size, size, uint32_t(kFrame[k])));
+            dir.Write(kFrameFiles[k - 1], SolidBmp(size, size, uint32_t(kFrame[k])));
         }
     }
     void Start() {
@@ -171,7 +173,7 @@ TEST_F(FormTest, AFailingLoadEndsTheLoadsAndAnEmptyFileDoesNot) {
         errors.clear();
         Start();
         for (int k = 1; k <= 6; ++k) {
-            bool expected = k <= row.loaded && !(kFile[k] == std::string(row.file));
+            bool expected = k <= row.loaded && !(kFrameFiles[k - 1] == std::string(row.file));
             EXPECT_EQ(!WheelFrames[k]->Empty(), expected) << row.file << " frame " << k;
         }
         if (row.missing) {
@@ -391,11 +393,12 @@ TEST_F(FormTest, TheWorkedRunAtClientWidth471) {
 
     for (int t = 1; t <= 44; ++t) {
         timers.Tick();
-        ASSERT_EQ(FrameNo, t % 6 + 1) << "tick " << t;
-        ASSERT_EQ(RollX, 8 * t);
-        ASSERT_EQ(RollY, 2 * t);
-        ASSERT_EQ(WipeRect, Rect(8 * t + 12, 202 - 2 * t, 8 * t + 132, 302 - 2 * t));
-        ASSERT_EQ(Px(8 * t + 20, 202 - 2 * t), kFrame[t % 6 + 1]) << "tick " << t;
+        const RollAfter roll(t);
+        ASSERT_EQ(FrameNo, roll.frameNo) << "tick " << t;
+        ASSERT_EQ(RollX, roll.rollX);
+        ASSERT_EQ(RollY, roll.rollY);
+        ASSERT_EQ(WipeRect, roll.wipe);
+        ASSERT_EQ(Px(roll.left, roll.top), kFrame[roll.frameNo]) << "tick " << t;
         if (t >= 2) {
             ASSERT_EQ(Px(8 * t + 5, 250 - 2 * t), kWindow) << "wiped at tick " << t;
         }
@@ -463,7 +466,7 @@ TEST_F(FormTest, ResizingDuringARunMovesTheStop) {
     SetClient(600, 400);
     timers.Tick();
     EXPECT_TRUE(Near(580, 320 - (600 - 40) / 4, kGreen));  // the ramp to the new width
-    EXPECT_EQ(41 + TicksToStop(), (600 - 125) / 8 + 1);
+    EXPECT_EQ(41 + TicksToStop(), ::TicksToStop(600));
 }
 
 TEST_F(FormTest, CircleDuringARunTurnsTheFollowingRampsDarkRed) {

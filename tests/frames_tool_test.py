@@ -15,9 +15,10 @@ TOOL = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
 MANUAL_PAGE = os.path.abspath(sys.argv[3])
 del sys.argv[1:4]
+from frames import FRAME_FILES
 from xdriver import bmp_file_header, bmp_info_header, read_bmp24
 
-NAMES = ["K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"]
+NAMES = FRAME_FILES
 
 
 def run(*args, cwd=None):

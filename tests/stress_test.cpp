@@ -5,6 +5,9 @@
 
 #include "support/bmp_builder.h"
 #include "support/form_fixture.h"
+#include "support/roll_model.h"
+
+#include "app/FrameFiles.h"
 
 #include <QWidget>
 
@@ -25,8 +28,8 @@ class Stress : public testing::TestWithParam<unsigned>, protected FormFixture {
 protected:
     void SetUp() override {
         Begin();
-        const char* names[] = {"K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
-        for (int k = 0; k < 6; ++k) dir.Write(names[k], SolidBmp(100, 100, 0x101010u * (k + 1)));
+        for (int k = 0; k < 6; ++k)
+            dir.Write(kFrameFiles[k], SolidBmp(100, 100, 0x101010u * (k + 1)));
     }
     void TearDown() override { End(); }
 };
@@ -75,10 +78,11 @@ TEST_P(Stress, EveryTickFollowsTheFormulasUntilAQuitAtARandomMoment) {
         }
         const int t = ++ticksSinceStart;
         ++runningTicks;
-        ASSERT_EQ(FrameNo, t % 6 + 1) << "step " << step;
-        ASSERT_EQ(RollX, 8 * t) << "step " << step;
-        ASSERT_EQ(RollY, 2 * t) << "step " << step;
-        ASSERT_EQ(WipeRect, Rect(8 * t + 12, 202 - 2 * t, 8 * t + 132, 302 - 2 * t));
+        const RollAfter roll(t);
+        ASSERT_EQ(FrameNo, roll.frameNo) << "step " << step;
+        ASSERT_EQ(RollX, roll.rollX) << "step " << step;
+        ASSERT_EQ(RollY, roll.rollY) << "step " << step;
+        ASSERT_EQ(WipeRect, roll.wipe) << "step " << step;
         running = !(Form1->ClientWidth() < RollX + 125);
         ASSERT_EQ(Form1->TM1->Enabled(), running) << "step " << step;
     }

@@ -13,6 +13,7 @@ import sys
 import tempfile
 import time
 
+from roll_model import ticks_to_stop
 from xdriver import Display, choose
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -38,7 +39,7 @@ def main(exe, out):
             shots = []
             choose(display, geometry, 0, 2)
             start = time.monotonic()
-            ticks = max(1, (w - 125) // 8 + 1)
+            ticks = ticks_to_stop(w)
             for i in range(ticks + 10):
                 path = os.path.join(work, "%03d.png" % i)
                 subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", path],

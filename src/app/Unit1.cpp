@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/Unit1.h"
 
+#include "app/FrameFiles.h"
+
 TForm1* Form1 = nullptr;
 TBitmap* WheelFrames[7] = {};
 int32_t FrameNo = 0;
@@ -10,8 +12,7 @@ TRect WipeRect = {};
 
 namespace {
 
-const char* const FrameFiles[7] = {nullptr,   "K0.bmp",  "K15.bmp", "K30.bmp",
-                                   "K45.bmp", "K60.bmp", "K75.bmp"};
+static_assert(VELTRANO_FRAME_COUNT == 6, "the wheel has six pictures");
 
 // The ramp rises one pixel for every four to the right, as the wheel does.
 void DrawRamp(TCanvas* canvas, int32_t clientWidth) {
@@ -69,7 +70,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 
 void TForm1::FormCreate(TObject*) {
     for (int k = 1; k <= 6; ++k) WheelFrames[k] = new TBitmap;
-    for (int k = 1; k <= 6; ++k) WheelFrames[k]->LoadFromFile(FrameFiles[k]);
+    for (int k = 1; k <= 6; ++k) WheelFrames[k]->LoadFromFile(kFrameFiles[k - 1]);
     WipeRect = Rect(20, 20, 130, 130);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "art/wheel_art.h"
 
+#include "app/FrameFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -86,8 +88,9 @@ std::string Hex(const Rgb& c) {
 }  // namespace
 
 std::vector<Frame> Frames() {
-    return {{"K0.bmp", 0},   {"K15.bmp", 15}, {"K30.bmp", 30},
-            {"K45.bmp", 45}, {"K60.bmp", 60}, {"K75.bmp", 75}};
+    std::vector<Frame> frames;
+    for (int k = 0; k < VELTRANO_FRAME_COUNT; ++k) frames.push_back({kFrameFiles[k], 15 * k});
+    return frames;
 }
 
 std::vector<uint8_t> WheelBitmap(int degrees) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // veltrano-frames: makes and checks the wheel pictures the way veltrano reads
 // them. See `veltrano-frames --help` and veltrano-frames(1).
+#include "app/FrameFiles.h"
 #include "art/wheel_art.h"
 #include "frames/output_file.h"
 #include "platform/Exceptions.h"
@@ -67,8 +68,6 @@ const char kExitStatus[] =
     "  2\n"
     "      A usage error: an unknown command or option, or a wrong number of\n"
     "      operands.\n";
-
-const char* const kNames[] = {"K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp", "K60.bmp", "K75.bmp"};
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "veltrano-frames: %s\n%s", problem.c_str(), kUsage);
@@ -142,7 +141,7 @@ int Make(const std::string& dir) {
 
 int Check(const std::string& dir) {
     if (!dir.empty() && chdir(dir.c_str()) != 0) return Fail(dir + ": " + SysErrorMessage(errno));
-    for (const char* name : kNames) {
+    for (const char* name : kFrameFiles) {
         std::optional<bmp::Image> picture;
         try {
             picture = LoadPicture(name);

@@ -16,6 +16,9 @@ import tempfile
 import time
 import unittest
 
+import roll_model
+from frames import FRAME_FILES
+from roll_model import ticks_to_stop
 from xdriver import SCREEN, Display, choose, menu_bar_items, read_bmp24
 
 EXE = os.path.abspath(sys.argv[1])
@@ -119,13 +122,11 @@ class E2E(unittest.TestCase):
             self.assertTrue(wheel)
             lefts.append(min(p[0] for p in wheel))
         self.assertTrue(lefts[0] < lefts[1] < lefts[2], "the wheel moves right: %s" % lefts)
-        ticks = max(1, (width - 125) // 8 + 1)
+        ticks = ticks_to_stop(width)
         time.sleep(max(0.0, ticks * 0.1 + 1.0 - (time.monotonic() - started)))
         shot = self.display.screenshot(SHOTS + "/rolled.png")
-        roll_x, roll_y = 8 * ticks, 2 * ticks
-        frame = read_bmp24(os.path.join(FRAMES, ["K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp",
-                                                 "K60.bmp", "K75.bmp"][ticks % 6]))
-        left, top = 20 + roll_x, 202 - roll_y
+        index, (left, top) = roll_model.after(ticks)
+        frame = read_bmp24(os.path.join(FRAMES, FRAME_FILES[index]))
         for fy in range(0, 80):  # above where the ramp crosses the frame
             for fx in range(0, min(100, width - left)):
                 if shot.at(ox + left + fx, oy + top + fy) != frame[fy][fx]:
