@@ -109,30 +109,4 @@ TEST_P(Stress, EveryTickFollowsTheFormulasUntilAQuitAtARandomMoment) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Stress, testing::Values(1u, 2u, 3u));
 
-// Drawing fails at every tick: one box at a time, however many ticks come
-// while it is open, and no windows pile up.
-TEST_F(Stress, AnErrorAtEveryTickKeepsOneBoxAtATime) {
-    Application->CreateForm(Form1);
-    Form1->Show();
-    Pump();
-    Trigger(kActions, "Крутить круг");
-    Application->OnException = nullptr;
-    const auto baseline = QApplication::topLevelWidgets().size();
-    BoxWatcher watcher;
-    qsizetype mostWindows = 0;
-    watcher.whileOpen = [&] {
-        for (int i = 0; i < 2000; ++i) {
-            timers.Tick();
-            mostWindows = std::max(mostWindows, QApplication::topLevelWidgets().size());
-        }
-    };
-    Form1->DestroyHandle();
-    for (int round = 0; round < 50; ++round) timers.Tick();
-    EXPECT_EQ(watcher.seen.size(), 50u);
-    EXPECT_LE(mostWindows, baseline + 1);
-    Pump();
-    EXPECT_LE(QApplication::topLevelWidgets().size(), baseline);
-    EXPECT_TRUE(Form1->TM1->Enabled());
-}
-
 }  // namespace

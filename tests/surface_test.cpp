@@ -41,6 +41,66 @@ TEST(SurfacePixels, AFillCoversExactlyTheRectangleCutToTheSurface) {
     }
 }
 
+TEST(SurfacePixels, DrawsClippedAndReportsOnlyTheChangedRectangle) {
+    TSurface surface(50, 40, 13421772);
+    std::vector<TRect> changed;
+    surface.OnChanged = [&](const TRect& r) { changed.push_back(r); };
+    TBrush red{0x0000FF, bsSolid};
+    surface.FillRect(red, Rect(40, 30, 80, 90));
+    surface.FillRect(red, Rect(0, 0, 0, 0));
+    EXPECT_EQ(surface.Pixel(49, 39), 0x0000FF);
+    EXPECT_EQ(surface.Pixel(39, 39), 13421772);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], Rect(40, 30, 50, 40));
+
+    const uint32_t picture[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
+    surface.Copy(-1, -1, 2, 2, picture);
+    EXPECT_EQ(surface.Pixel(0, 0), 0x00FF00);
+    EXPECT_EQ(surface.Pixel(1, 1), 13421772);
+    EXPECT_EQ(changed.back(), Rect(0, 0, 1, 1));
+
+    surface.Resize(60, 40);  // growing keeps the old part
+    EXPECT_EQ(surface.Pixel(49, 39), 0x0000FF);
+    EXPECT_EQ(surface.Pixel(55, 39), 13421772);
+    surface.Resize(45, 40);
+    surface.Resize(60, 40);  // what the shrink cut off is gone
+    EXPECT_EQ(surface.Pixel(47, 39), 13421772);
+    EXPECT_EQ(surface.Pixel(44, 39), 0x0000FF);
+}
+
+TEST(SurfacePixels, ALineReportsOnlyThePiecesItChanged) {
+    TSurface surface(471, 330, 13421772);
+    uint64_t reported = 0;
+    std::vector<TRect> changed;
+    surface.OnChanged = [&](const TRect& r) { changed.push_back(r); };
+    TPen green{43520, 2, psSolid, pmCopy};
+    surface.Line(green, {20, 320}, {451, 213});
+    for (const TRect& r : changed) {
+        reported += uint64_t(r.Right - r.Left) * uint64_t(r.Bottom - r.Top);
+        // Every green pixel lies in a reported rectangle.
+    }
+    EXPECT_LT(reported, 431u * 107u / 4);  // far less than the bounding box
+    for (int x = 20; x <= 451; ++x) {
+        int y = 320 - (x - 20) / 4;
+        bool covered = false;
+        for (const TRect& r : changed)
+            covered = covered || (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom);
+        ASSERT_TRUE(covered) << x << "," << y;
+    }
+    changed.clear();
+    surface.Line(green, {20, 320}, {451, 213});  // over itself: nothing changes
+    EXPECT_TRUE(changed.empty());
+    TBrush window{13421772, bsSolid};
+    surface.FillRect(window, Rect(100, 200, 220, 300));
+    changed.clear();
+    surface.Line(green, {20, 320}, {451, 213});  // only where the fill erased it
+    ASSERT_FALSE(changed.empty());
+    for (const TRect& r : changed) {
+        EXPECT_LT(r.Left, 220 + 32);
+        EXPECT_GT(r.Right, 100 - 32);
+    }
+}
+
 // Pixels a picture's file never reached may come as the all-zero word.
 TEST(SurfacePixels, ACopyIsOpaqueWhateverThePicturesTopByteHolds) {
     TSurface s(4, 2, kBackground);
