@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The source tree keeps its layers: every #include of ours reaches only the
+same layer or a lower one, the programs stay out of the toolkit, and the
+toolkit's and display servers' headers appear only in the files allowed them.
+
+    layers_test.py SOURCE_DIR
+"""
+import os
+import re
+import sys
+import unittest
+
+# Lowest first. A file belongs to the first layer with a prefix of its path
+# (relative to src/); it may include files of its own layer and lower ones.
+LAYERS = [
+    ("reader", ["bmp/"]),
+    ("values", ["platform/Classes.", "platform/Exceptions.", "platform/Messages.",
+                "platform/Types.", "app/FrameFiles.h", "platform/toolkit/QtText.h"]),
+    ("art", ["art/"]),
+    ("units", ["platform/Pictures.", "platform/Surface.", "platform/PngWriter.",
+               "platform/Menus.", "platform/Timers."]),
+    ("graphics", ["platform/Graphics.", "platform/Controls."]),
+    ("toolkit", ["platform/toolkit/"]),
+    ("forms", ["platform/Forms."]),
+    ("programs", ["app/", "frames/"]),
+]
+
+# What a higher file still must not reach: the program is written against
+# the platform's units, never its toolkit side; the frames tool reads and
+# writes pictures without windows or the program.
+FORBIDDEN = [
+    ("app/", "platform/toolkit/"),
+    ("frames/", "platform/toolkit/"),
+    ("frames/", "platform/Forms."),
+    ("frames/", "platform/Controls."),
+    ("frames/", "platform/Graphics."),
+    ("frames/", "app/Unit1."),
+]
+
+# The toolkit and the display servers' libraries, and where they may appear.
+SYSTEM = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|xcb/.*|X11/.*|wayland-.*)$")
+SYSTEM_ALLOWED = ["platform/toolkit/", "platform/Forms.cpp", "platform/Timers.cpp",
+                  "platform/Surface.cpp", "platform/PngWriter.cpp"]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+
+
+def layer_of(path):
+    for rank, (_, prefixes) in enumerate(LAYERS):
+        if any(path.startswith(p) for p in prefixes):
+            return rank
+    return None
+
+
+def problems(files):
+    """files: {path under src/: text}. Every breach of the layers, as text."""
+    found = []
+    for path, text in sorted(files.items()):
+        rank = layer_of(path)
+        if rank is None:
+            found.append("%s: in no layer" % path)
+            continue
+        for kind, name in INCLUDE.findall(text):
+            if kind == "<":
+                if SYSTEM.match(name) and not any(path.startswith(a) for a in SYSTEM_ALLOWED):
+                    found.append("%s: includes <%s>, which only %s may" %
+                                 (path, name, ", ".join(SYSTEM_ALLOWED)))
+                continue
+            if name not in files:
+                found.append('%s: includes "%s", which is not spelled from src/' % (path, name))
+                continue
+            target = layer_of(name)
+            if target is not None and target > rank:
+                found.append('%s (%s) reaches up to "%s" (%s)' %
+                             (path, LAYERS[rank][0], name, LAYERS[target][0]))
+            for low, high in FORBIDDEN:
+                if path.startswith(low) and name.startswith(high):
+                    found.append('%s: must not include "%s"' % (path, name))
+    return found
+
+
+def source_files(root):
+    files = {}
+    src = os.path.join(root, "src")
+    for folder, _, names in os.walk(src):
+        for n in names:
+            if n.endswith((".h", ".cpp", ".c")):
+                path = os.path.join(folder, n)
+                with open(path, encoding="utf-8") as f:
+                    files[os.path.relpath(path, src)] = f.read()
+    # Made by the build from src/app/frame-files.txt.
+    files.setdefault("app/FrameFiles.h", "")
+    return files
+
+
+class Layers(unittest.TestCase):
+    def test_the_tree_keeps_its_layers(self):
+        self.assertEqual(problems(source_files(ROOT)), [])
+
+    def test_every_kind_of_breach_is_caught(self):
+        base = {"bmp/BmpReader.h": "", "platform/Surface.h": "", "platform/Forms.h": "",
+                "platform/toolkit/ClientArea.h": "", "app/Unit1.h": ""}
+        cases = [
+            ("bmp/Decode.cpp", '#include "platform/Surface.h"\n', "reaches up"),
+            ("platform/Surface.cpp", '#include "platform/Forms.h"\n', "reaches up"),
+            ("app/Unit1.cpp", '#include "platform/toolkit/ClientArea.h"\n', "must not"),
+            ("frames/tool.cpp", '#include "platform/Forms.h"\n', "must not"),
+            ("platform/Graphics.h", "#include <QImage>\n", "only"),
+            ("bmp/Decode.cpp", "#include <xcb/xcb.h>\n", "only"),
+            ("platform/Forms.cpp", '#include "Surface.h"\n', "not spelled"),
+            ("elsewhere/x.cpp", "", "in no layer"),
+        ]
+        for path, text, what in cases:
+            with self.subTest(path=path, text=text):
+                found = problems(dict(base, **{path: text}))
+                self.assertEqual(len(found), 1, found)
+                self.assertIn(what, found[0])
+        allowed = dict(base, **{"platform/toolkit/FormWindow.cpp":
+                                '#include "platform/Forms.h"\n#include <QWidget>\n'})
+        self.assertIn("reaches up", problems(allowed)[0])
+        self.assertEqual(problems(dict(base, **{"platform/Forms.cpp":
+                                                '#include "platform/toolkit/ClientArea.h"\n'
+                                                '#include <QApplication>\n'})), [])
+
+
+if __name__ == "__main__":
+    ROOT = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
