@@ -51,6 +51,13 @@ struct Result {
     Status status = Status::Invalid;
     int osError = 0;
     Image image;
+
+    static Result Failure(Status status, int osError = 0) {
+        Result r;
+        r.status = status;
+        r.osError = osError;
+        return r;
+    }
 };
 
 // Decodes one BMP file held by the source. `pages` is for the benchmark,

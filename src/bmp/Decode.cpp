@@ -191,30 +191,23 @@ Pages ChoosePages(const Picture& pic, std::span<const uint8_t> data) {
     return dense ? Pages::Huge : Pages::Small;
 }
 
-Result Fail(Status status, int osError = 0) {
-    Result r;
-    r.status = status;
-    r.osError = osError;
-    return r;
-}
-
 }  // namespace
 
 Result Decode(ByteSource& source, Pages pages) {
-    if (source.Size() == 0) return Fail(Status::Empty);
+    if (source.Size() == 0) return Result::Failure(Status::Empty);
     Cursor in(source);
     Headers h;
-    if (Status s = ReadHeaders(in, h); s != Status::Ok) return Fail(s);
-    if (Status s = ReadMasks(in, h); s != Status::Ok) return Fail(s);
-    if (Status s = ReadColourTable(in, h); s != Status::Ok) return Fail(s);
-    if (CheckSize(h) != Status::Ok) return Fail(Status::OsError, ENOMEM);
+    if (Status s = ReadHeaders(in, h); s != Status::Ok) return Result::Failure(s);
+    if (Status s = ReadMasks(in, h); s != Status::Ok) return Result::Failure(s);
+    if (Status s = ReadColourTable(in, h); s != Status::Ok) return Result::Failure(s);
+    if (CheckSize(h) != Status::Ok) return Result::Failure(Status::OsError, ENOMEM);
     const Picture& pic = h.pic;
     std::span<const uint8_t> data = ReadPixelData(in, h);
     if (pages == Pages::Fitting) pages = ChoosePages(pic, data);
 
     Result result;
     result.image.pixels = AllocatePixels(uint64_t(pic.width) * uint64_t(pic.height), pages);
-    if (!result.image.pixels) return Fail(Status::OsError, ENOMEM);
+    if (!result.image.pixels) return Result::Failure(Status::OsError, ENOMEM);
     result.image.width = pic.width;
     result.image.height = pic.height;
     if (h.headerSize > kInfoHeaderSize)

@@ -19,32 +19,27 @@ int NotRegularError(mode_t mode) {
     return ENODEV;
 }
 
-Result Fail(Status status, int osError = 0) {
-    Result r;
-    r.status = status;
-    r.osError = osError;
-    return r;
-}
-
 }  // namespace
 
 Result LoadFile(const std::string& path) {
     // Looked at before opening, so that opening never blocks or touches a
     // device; checked again on the open descriptor against a swap meanwhile.
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return Fail(Status::OpenError, errno);
-    if (!S_ISREG(st.st_mode)) return Fail(Status::OpenError, NotRegularError(st.st_mode));
+    if (stat(path.c_str(), &st) != 0) return Result::Failure(Status::OpenError, errno);
+    if (!S_ISREG(st.st_mode))
+        return Result::Failure(Status::OpenError, NotRegularError(st.st_mode));
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return Fail(Status::OpenError, errno);
+    if (fd < 0) return Result::Failure(Status::OpenError, errno);
     Result result;
     if (fstat(fd, &st) != 0) {
-        result = Fail(Status::OpenError, errno);
+        result = Result::Failure(Status::OpenError, errno);
     } else if (!S_ISREG(st.st_mode)) {
-        result = Fail(Status::OpenError, NotRegularError(st.st_mode));
+        result = Result::Failure(Status::OpenError, NotRegularError(st.st_mode));
     } else {
         FileSource source(fd, uint64_t(st.st_size));
         result = Decode(source);
-        if (source.Failed() && result.status != Status::Empty) result = Fail(Status::ReadError);
+        if (source.Failed() && result.status != Status::Empty)
+            result = Result::Failure(Status::ReadError);
     }
     close(fd);
     return result;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
-include "platform/Types.h"
+#include "platform/Types.h"
 
 #include <QColor>
 #include <QString>
