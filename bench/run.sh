@@ -9,7 +9,7 @@ build="$root/build/bench"
 out="${1:-$root/docs/benchmarks.md}"
 
 "$root/tools/deps.sh" --test
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELTRANO_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" \
     --target reader_bench tick_bench qt_window xlib_window present_probe veltrano \
     veltrano-frames

@@ -1,13 +1,12 @@
 # SPDX-License-Identifier: MIT
-# Installation and the Debian package. Files that name where they are
-# installed (the desktop entry, the manual pages) are written during the
-# install itself, from the prefix it is run with, so that `cmake --install
-# BUILD --prefix P` and CPack's own install step both get the right paths.
+# Installation, and its undoing: the uninstall target. Files that name where
+# they are installed (the desktop entry, the manual pages) are written during
+# the install itself, from the prefix it is run with, so that `cmake --install
+# BUILD --prefix P` and a package build's `make install DESTDIR=...` both get
+# the right paths. The Debian package is built from debian/ (dpkg-buildpackage).
 
 set(VELTRANO_HOMEPAGE "" CACHE STRING
     "Where the project is published; empty: no home page and no screenshot. The metainfo's screenshot is <this>/screenshots/rolled.png")
-set(VELTRANO_MAINTAINER "Veltrano developers <veltrano@localhost>" CACHE STRING
-    "The Debian package's maintainer, as \"Name <address>\"")
 
 # Directories the install makes are 0755 whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -40,35 +39,8 @@ if(homepage)
     "    </screenshot>\n"
     "  </screenshots>\n")
 endif()
+changelog_appstream(VELTRANO_METAINFO_RELEASES "    ")
 configure_file(src/app/org.veltrano.Veltrano.metainfo.xml.in org.veltrano.Veltrano.metainfo.xml @ONLY)
-
-# The copyright file in Debian's machine-readable format, with the licence
-# text of LICENSE.
-file(STRINGS LICENSE license_lines)
-set(VELTRANO_LICENSE_TEXT "")
-list(REMOVE_AT license_lines 0 1 2 3)  # "MIT License", the copyright line, blanks
-foreach(line IN LISTS license_lines)
-  if(line STREQUAL "")
-    string(APPEND VELTRANO_LICENSE_TEXT " .\n")
-  else()
-    string(APPEND VELTRANO_LICENSE_TEXT " ${line}\n")
-  endif()
-endforeach()
-string(REGEX REPLACE "\n$" "" VELTRANO_LICENSE_TEXT "${VELTRANO_LICENSE_TEXT}")
-file(READ packaging/copyright.in copyright)
-string(REGEX REPLACE "^# SPDX[^\n]*\n" "" copyright "${copyright}")
-file(CONFIGURE OUTPUT copyright CONTENT "${copyright}" @ONLY)
-
-# The Debian changelog, made from CHANGELOG.md.
-add_custom_command(
-  OUTPUT changelog.gz
-  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUT=changelog
-          -DPACKAGE=veltrano "-DMAINTAINER=${VELTRANO_MAINTAINER}"
-          -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
-  COMMAND gzip -9nf changelog
-  DEPENDS CHANGELOG.md cmake/DebianChangelog.cmake
-  COMMENT "Writing the Debian changelog" VERBATIM)
-add_custom_target(changelog ALL DEPENDS changelog.gz)
 
 # The manual pages, checked for formatting warnings as they build.
 find_program(GROFF groff REQUIRED)
@@ -88,58 +60,43 @@ foreach(page ${MANUAL_PAGES})
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${checked_pages})
 
+# Every folder the install puts files in, for the uninstall to know which
+# folders it made (the install fails on one missing here).
+set(VELTRANO_INSTALL_DIRS "")
+# The record of the install (install_record.txt beside CMake's
+# install_manifest.txt): its prefix and DESTDIR, and the folders it made.
+# Written by the first and the last install step.
+install(CODE "set(VELTRANO_RECORD_STEP begin)\ninclude(\"${CMAKE_CURRENT_BINARY_DIR}/InstallRecord.cmake\")")
+
 install(TARGETS veltrano veltrano-frames RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# A stripped install (CPack's) also drops the compiler's notes, as Debian's
-# own package tools do.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program veltrano veltrano-frames)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
-                      COMMAND_ERROR_IS_FATAL ANY)
-    endforeach()
-  endif()")
+list(APPEND VELTRANO_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR})
 list(TRANSFORM VELTRANO_FRAME_FILES PREPEND frames/ OUTPUT_VARIABLE frame_paths)
 install(FILES ${frame_paths} DESTINATION ${CMAKE_INSTALL_DATADIR}/veltrano/frames)
+list(APPEND VELTRANO_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/veltrano/frames)
 foreach(size ${ICON_SIZES})
   install(FILES ${ICONS}/${size}x${size}/veltrano.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  list(APPEND VELTRANO_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${ICONS}/scalable/veltrano.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+list(APPEND VELTRANO_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/org.veltrano.Veltrano.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+list(APPEND VELTRANO_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence and the changes; a Debian package has its own copyright file
+# and changelog in their place (debian/rules).
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+list(APPEND VELTRANO_INSTALL_DIRS ${CMAKE_INSTALL_DOCDIR})
+# The desktop entry and the manual pages.
+list(APPEND VELTRANO_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_MANDIR}/man1)
 configure_file(cmake/InstallGenerated.cmake.in InstallGenerated.cmake @ONLY)
 install(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/InstallGenerated.cmake)
 
-# The Debian package: cpack -G DEB in the build folder. It installs under
-# /usr, whatever the build's own prefix.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME veltrano)
-set(CPACK_PACKAGE_VENDOR "The Veltrano developers")
-set(CPACK_PACKAGE_CONTACT "${VELTRANO_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Draw two circles and roll a wheel up a ramp")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A small desktop drawing and animation program. From its menu it draws two
-concentric circles, shows a picture of a wheel, and rolls the wheel up a
-sloped line across the window, turning it 15 degrees at every step.
-.
-The six wheel pictures are Windows bitmap files read from the current
-directory; the companion tool veltrano-frames makes, checks and exports
-pictures of your own.")
-if(homepage)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${homepage}")
-endif()
-# CPack's install step runs with the package's own prefix (and DESTDIR),
-# so the files written during the install name /usr.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebMemberModes.cmake)
-include(CPack)
+configure_file(cmake/InstallRecord.cmake.in InstallRecord.cmake @ONLY)
+install(CODE "set(VELTRANO_RECORD_STEP end)\ninclude(\"${CMAKE_CURRENT_BINARY_DIR}/InstallRecord.cmake\")")
+
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_INSTALL_PREFIX}
+          -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+  COMMENT "Removing the last install at ${CMAKE_INSTALL_PREFIX}" VERBATIM)

@@ -16,7 +16,12 @@ FRAMES = os.path.abspath(sys.argv[2])
 MANUAL_PAGE = os.path.abspath(sys.argv[3])
 del sys.argv[1:4]
 from frames import FRAME_FILES
+from needs import require
 from xdriver import bmp_file_header, bmp_info_header, read_bmp24
+
+# ImageMagick reads the exported PNG files back; man formats the manual page.
+CONVERT = "/usr/bin/convert-im6.q16" if os.path.exists("/usr/bin/convert-im6.q16") else "convert"
+require(CONVERT, "man")
 
 NAMES = FRAME_FILES
 
@@ -37,13 +42,17 @@ class FramesTool(unittest.TestCase):
             shutil.copy(os.path.join(FRAMES, name), self.dir)
 
     def test_make_writes_the_shipped_pictures(self):
-        r = run("make", self.dir)
-        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, "", ""))
-        self.assertEqual(sorted(os.listdir(self.dir)), sorted(NAMES))
-        for name in NAMES:
-            with open(os.path.join(self.dir, name), "rb") as a, \
-                    open(os.path.join(FRAMES, name), "rb") as b:
-                self.assertEqual(a.read(), b.read(), name)
+        # Into a folder that is there, and into one it makes.
+        for folder in [self.dir, os.path.join(self.dir, "wheel")]:
+            with self.subTest(folder=folder):
+                r = run("make", folder)
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (0, "", ""))
+                self.assertEqual(sorted(n for n in os.listdir(folder) if n != "wheel"),
+                                 sorted(NAMES))
+                for name in NAMES:
+                    with open(os.path.join(folder, name), "rb") as a, \
+                            open(os.path.join(FRAMES, name), "rb") as b:
+                        self.assertEqual(a.read(), b.read(), name)
 
     def test_check_reports_like_the_program(self):
         self.copy_frames()
@@ -70,9 +79,7 @@ class FramesTool(unittest.TestCase):
         out = os.path.join(self.dir, "wheel.png")
         r = run("export", os.path.join(FRAMES, "K45.bmp"), out)
         self.assertEqual((r.returncode, r.stderr), (0, ""))
-        convert = "/usr/bin/convert-im6.q16" if os.path.exists("/usr/bin/convert-im6.q16") \
-            else "convert"
-        raw = subprocess.run([convert, out, "-depth", "8", "rgb:-"], capture_output=True,
+        raw = subprocess.run([CONVERT, out, "-depth", "8", "rgb:-"], capture_output=True,
                              check=True).stdout
         expected = bytes(c for row in read_bmp24(os.path.join(FRAMES, "K45.bmp"))
                          for px in row for c in px)
@@ -100,9 +107,7 @@ class FramesTool(unittest.TestCase):
             f.write(bmp(2, 2, b"\x10\x20\x30"))  # the bottom row's first pixel
         out = os.path.join(self.dir, "small.png")
         self.assertEqual(run("export", small, out).returncode, 0)
-        convert = "/usr/bin/convert-im6.q16" if os.path.exists("/usr/bin/convert-im6.q16") \
-            else "convert"
-        raw = subprocess.run([convert, out, "-depth", "8", "rgb:-"], capture_output=True,
+        raw = subprocess.run([CONVERT, out, "-depth", "8", "rgb:-"], capture_output=True,
                              check=True).stdout
         self.assertEqual(raw, bytes(6) + bytes((0x30, 0x20, 0x10)) + bytes(3))
 
@@ -115,7 +120,10 @@ class FramesTool(unittest.TestCase):
             (("export", bad, out), 1, "veltrano-frames: %s: Bitmap image is not valid.\n" % bad),
             (("export", os.path.join(FRAMES, "K0.bmp"), os.path.join(self.dir, "no", "o.png")),
              1, None),
-            (("make", os.path.join(self.dir, "missing")), 1, None),
+            # A missing folder is made, its missing parent is not.
+            (("make", os.path.join(self.dir, "missing", "wheel")), 1,
+             "veltrano-frames: %s: No such file or directory\n"
+             % os.path.join(self.dir, "missing", "wheel")),
             (("export", os.path.join(FRAMES, "K0.bmp"), ""), 1,
              "veltrano-frames: : No such file or directory\n"),
             ((), 2, None),

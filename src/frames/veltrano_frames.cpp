@@ -34,8 +34,9 @@ struct Command {
 };
 const Command kCommands[] = {
     {"make", "make DIR",
-     "      Write the six default wheel pictures K0.bmp ... K75.bmp into DIR:\n"
-     "      all six, or none when one fails.\n"},
+     "      Write the six default wheel pictures K0.bmp ... K75.bmp into DIR,\n"
+     "      made when it is missing (its parent must exist): all six, or none\n"
+     "      when one fails.\n"},
     {"check", "check [DIR]",
      "      Load the six pictures in DIR (default: the current directory)\n"
      "      exactly as veltrano does at start-up, in its order; print each one's\n"
@@ -120,23 +121,36 @@ bool Parse(const std::vector<std::string>& args, Arguments& out, std::string& pr
     return true;
 }
 
-// All six files or none: each is written beside its place first.
+// All six files or none: each is written beside its place first. A missing
+// DIR is made (its parent must exist), and removed again when a file fails.
 int Make(const std::string& dir) {
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0) return Fail(dir + ": " + SysErrorMessage(errno));
-    if (!S_ISDIR(st.st_mode)) return Fail(dir + ": " + SysErrorMessage(ENOTDIR));
-    std::vector<files::Output> outputs;
-    for (const art::Frame& frame : art::Frames()) {
-        std::string path = dir + "/" + frame.fileName;
-        outputs.emplace_back(path);
-        if (int error = outputs.back().Write(art::WheelBitmap(frame.degrees)))
-            return Fail(path + ": " + SysErrorMessage(error));
+    bool made = false;
+    if (stat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT || mkdir(dir.c_str(), 0777) != 0)
+            return Fail(dir + ": " + SysErrorMessage(errno));
+        made = true;
+    } else if (!S_ISDIR(st.st_mode)) {
+        return Fail(dir + ": " + SysErrorMessage(ENOTDIR));
     }
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        if (int error = outputs[i].Commit())
-            return Fail(dir + "/" + art::Frames()[i].fileName + ": " + SysErrorMessage(error));
-    }
-    return 0;
+    int status = 0;
+    {
+        std::vector<files::Output> outputs;
+        for (const art::Frame& frame : art::Frames()) {
+            std::string path = dir + "/" + frame.fileName;
+            outputs.emplace_back(path);
+            if (int error = outputs.back().Write(art::WheelBitmap(frame.degrees))) {
+                status = Fail(path + ": " + SysErrorMessage(error));
+                break;
+            }
+        }
+        for (size_t i = 0; status == 0 && i < outputs.size(); ++i) {
+            if (int error = outputs[i].Commit())
+                status = Fail(dir + "/" + art::Frames()[i].fileName + ": " + SysErrorMessage(error));
+        }
+    }  // the scratch files of a failed make are gone here
+    if (status != 0 && made) rmdir(dir.c_str());
+    return status;
 }
 
 int Check(const std::string& dir) {

@@ -28,4 +28,28 @@ inline constexpr const char kDisplayNameFormat[] = "\"%s\"";
 inline constexpr const char kDisplayNamesJoin[] = " or ";
 inline constexpr const char kNoDisplaySet[] = "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
 
+// The program's own options, answered on standard output before any display
+// is opened; every other argument is the toolkit's. veltrano(1) says the same.
+inline constexpr const char kVersionFormat[] = "veltrano %s\n";
+inline constexpr const char kHelp[] =
+    "usage: veltrano [TOOLKIT OPTIONS]\n"
+    "       veltrano --help | --version\n"
+    "\n"
+    "Draws two circles and rolls a wheel up a ramp. The six wheel pictures,\n"
+    "K0.bmp ... K75.bmp, are read from the current directory.\n"
+    "\n"
+    "Options:\n"
+    "  --help      Show this help.\n"
+    "  --version   Show the version.\n"
+    "Each alone: with another argument it is a usage error.\n"
+    "\n"
+    "Toolkit options:\n"
+    "  -display NAME    The X display to open, in place of DISPLAY.\n"
+    "  -platform NAME   The window system: xcb (X), wayland, offscreen, in place\n"
+    "                   of QT_QPA_PLATFORM.\n"
+    "  -name NAME       The window's resource name (the instance of WM_CLASS).\n"
+    "  -reverse         Lay the window out right to left.\n";
+// Said on standard error, with exit status 2, for --help or --version with more.
+inline constexpr const char kOptionAloneFormat[] = "veltrano: %s takes no other argument\n";
+
 }  // namespace msg

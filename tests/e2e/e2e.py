@@ -18,8 +18,11 @@ import unittest
 
 import roll_model
 from frames import FRAME_FILES
+from needs import require
 from roll_model import ticks_to_stop
-from xdriver import SCREEN, Display, choose, menu_bar_items, read_bmp24
+from xdriver import SCREEN, X_TOOLS, Display, choose, menu_bar_items, read_bmp24
+
+require(*X_TOOLS, "wmctrl", "xmessage", "xev")
 
 EXE = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
@@ -84,6 +87,27 @@ class E2E(unittest.TestCase):
         self.choose(1)  # "Выход"
         self.assertEqual(self.wait_exit(), 0)
         self.assertEqual(self.display.windows(CAPTION), [])
+
+    def test_announces_its_start(self):
+        # A launcher's startup notification (the desktop entry's
+        # StartupNotify, DESKTOP_STARTUP_ID) ends when the window is shown:
+        # "remove: ID=..." goes to the root window, 20 bytes a message, the
+        # first of type _NET_STARTUP_INFO_BEGIN. Without an ID, nothing.
+        startup_id = "veltrano-e2e-announces-its-start"
+        length = len("remove: ID=" + startup_id) + 1  # with its final NUL
+        for given, expected in [(startup_id, (1, (length + 19) // 20 - 1)), (None, (0, 0))]:
+            with self.subTest(startup_id=given):
+                watch = subprocess.Popen(["xev", "-root", "-event", "property"],
+                                         env=self.display.env, stdout=subprocess.PIPE, text=True)
+                time.sleep(0.5)  # xev has selected the root's events
+                self.start_main_window(env={"DESKTOP_STARTUP_ID": given} if given else None)
+                time.sleep(0.5)
+                self.choose(1)
+                self.assertEqual(self.wait_exit(), 0)
+                watch.terminate()
+                seen = watch.communicate(timeout=10)[0]
+                self.assertEqual((seen.count("(_NET_STARTUP_INFO_BEGIN)"),
+                                  seen.count("(_NET_STARTUP_INFO)")), expected, seen)
 
     def test_draws_figures(self):
         self.start_main_window()

@@ -5,7 +5,10 @@ set to it, and exits with the command's status: in_xvfb.py COMMAND [ARGS]"""
 import subprocess
 import sys
 
-from xdriver import Display
+from needs import require
+from xdriver import X_TOOLS, Display
+
+require(*X_TOOLS)
 
 if len(sys.argv) < 2:
     sys.exit(__doc__)

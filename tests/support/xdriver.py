@@ -7,6 +7,9 @@ import subprocess
 import time
 
 SCREEN = (1024, 768)
+# What Display and its helpers run; a test using them requires these
+# (needs.require).
+X_TOOLS = ("Xvfb", "openbox", "xprop", "xdotool", "xwininfo", "import")
 
 
 def bmp_file_header(pixel_offset):

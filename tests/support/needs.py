@@ -1,0 +1,34 @@
+# SPDX-License-Identifier: MIT
+"""The programs a test needs. A test script calls require(...) before its
+tests run: when one is missing it says which and exits with SKIP, CTest's
+skip code (the test's SKIP_RETURN_CODE, see tests/CMakeLists.txt), so that a
+packager's build without a display server skips rather than fails. With
+VELTRANO_REQUIRE_ALL=1 (tools/test.sh) a missing program fails the test
+instead: the project's own test command can never pass by skipping.
+
+    from needs import require
+    from xdriver import X_TOOLS
+    require(*X_TOOLS, "wmctrl")
+"""
+import os
+import shutil
+import sys
+
+SKIP = 77
+
+
+def missing(*programs):
+    """Those of `programs` (names looked up on PATH, or absolute paths) not there."""
+    return [p for p in programs if shutil.which(p) is None]
+
+
+def require(*programs):
+    """Returns when every one of `programs` is there; else skips or fails the script."""
+    gone = missing(*programs)
+    if not gone:
+        return
+    what = "missing " + ", ".join(gone)
+    if os.environ.get("VELTRANO_REQUIRE_ALL") == "1":
+        sys.exit("FAILED: %s (VELTRANO_REQUIRE_ALL=1: every test must run)" % what)
+    print("SKIPPED: " + what, flush=True)
+    sys.exit(SKIP)
