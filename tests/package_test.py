@@ -1,15 +1,19 @@
 # SPDX-License-Identifier: MIT
-"""The Debian package: built by CPack from this build folder, checked by
-lintian, unpacked into a scratch root, its desktop files validated, and the
-program started the way its desktop entry says, in Xvfb; and installs with
-`cmake --install --prefix` at two prefixes.
+"""The Debian source package: built with dpkg-buildpackage -us -uc from two
+clean copies of the source tree, checked by lintian, the same bytes from
+both, and the binary package unpacked and started by its desktop entry.
 
-    package_test.py BUILD_DIR
+The two copies differ in their folder, their files' times and the umask of
+their build, and the second skips the tests (nocheck): the packages must
+not differ at all.
+
+    package_test.py SOURCE_DIR
 """
 import configparser
 import glob
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,55 +21,90 @@ import tempfile
 import time
 import unittest
 
-BUILD = os.path.abspath(sys.argv[1])
+SOURCE = os.path.abspath(sys.argv[1])
 del sys.argv[1:2]
-from xdriver import Display, choose
+from needs import require  # noqa: E402
+from xdriver import X_TOOLS, Display, choose  # noqa: E402
 
+require(*X_TOOLS, "dpkg-buildpackage", "dh", "lintian", "dpkg-deb", "desktop-file-validate",
+        "appstreamcli", "man")
 DESKTOP_ID = "org.veltrano.Veltrano"
-# The sanitizer build goes without Debian's hardening flags (fortify does not
-# work with the sanitizers' own versions of those functions, nor without
-# optimisation), so lintian rightly calls its programs unhardened there.
-SANITIZED = os.environ.get("VELTRANO_SANITIZED") == "1"
 
 
-def build_package(folder, umask):
-    """cpack into `folder` under `umask`, with fixed time stamps; the .deb's path."""
-    subprocess.run(["cpack", "-G", "DEB", "-B", folder], cwd=BUILD, check=True,
-                   capture_output=True, preexec_fn=lambda: os.umask(umask),
-                   env=dict(os.environ, SOURCE_DATE_EPOCH="1798000000"))
-    deb, = glob.glob(os.path.join(folder, "*.deb"))
-    return deb
+def clean_copy(to, mtime=None):
+    """The source tree as its user has it, without build folders: the files
+    git knows or would (not the ignored ones); every folder when it is no
+    git checkout. Times are the copy's, or `mtime`."""
+    os.makedirs(to)
+    if os.path.isdir(os.path.join(SOURCE, ".git")) or os.path.isfile(os.path.join(SOURCE, ".git")):
+        names = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others",
+                                "--exclude-standard"], capture_output=True, check=True
+                               ).stdout.decode().split("\0")
+    else:
+        names = [os.path.relpath(os.path.join(d, f), SOURCE)
+                 for d, dirs, files in os.walk(SOURCE) for f in files
+                 if not os.path.relpath(d, SOURCE).startswith(("build", "obj-", "debian/veltrano"))]
+    for name in names:
+        source = os.path.join(SOURCE, name)
+        if not name or not os.path.lexists(source):
+            continue  # deleted, not yet committed
+        target = os.path.join(to, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if os.path.islink(source):
+            os.symlink(os.readlink(source), target)
+        else:
+            shutil.copy(source, target)
+    if mtime is not None:
+        for folder, dirs, files in os.walk(to):
+            for name in dirs + files:
+                os.utime(os.path.join(folder, name), (mtime, mtime), follow_symlinks=False)
 
 
 def desktop_entry(path):
     parser = configparser.ConfigParser(interpolation=None)
     parser.optionxform = str
-    parser.read(path)
+    parser.read(path, encoding="utf-8")
     return parser["Desktop Entry"]
 
 
-def starts_without_a_message(test, exe, cwd):
-    """Starts `exe` in `cwd` in Xvfb: no message box, and it quits with 0."""
-    display = Display()
-    program = subprocess.Popen([exe], cwd=cwd, env=display.env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        wid = display.window("  Veltrano")
-        time.sleep(0.8)
-        test.assertEqual(display.windows("veltrano"), [], "no message: the frames were found")
-        choose(display, display.geometry(wid), 1)
-        test.assertEqual(program.wait(10), 0)
-    finally:
-        if program.poll() is None:
-            program.kill()
-        display.close()
+def top_release():
+    with open(os.path.join(SOURCE, "CHANGELOG.md"), encoding="utf-8") as f:
+        return re.search(r"^## (\d+\.\d+\.\d+) \(\d{4}-\d\d-\d\d\)$", f.read(), re.M).group(1)
 
 
-class Package(unittest.TestCase):
+class SourcePackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp()
-        cls.deb = build_package(os.path.join(cls.work, "022"), 0o022)
+        jobs = max(1, (os.cpu_count() or 2) // 2)
+        builds = []
+        for folder, umask, options, mtime in [
+                ("a/veltrano", 0o022, "", None),
+                ("b/elsewhere/deeper/veltrano", 0o002, "nocheck", 1000000000)]:
+            tree = os.path.join(cls.work, folder)
+            clean_copy(tree, mtime)
+            env = {k: v for k, v in os.environ.items()
+                   if not k.startswith(("DEB_", "DH_")) and k not in (
+                       "CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS", "SOURCE_DATE_EPOCH",
+                       "VELTRANO_REQUIRE_ALL", "DESTDIR")}
+            env["DEB_BUILD_OPTIONS"] = ("%s parallel=%d" % (options, jobs)).strip()
+            log = open(os.path.join(cls.work, os.path.basename(os.path.dirname(tree)) + ".log"),
+                       "w")
+            builds.append((tree, log, subprocess.Popen(
+                ["dpkg-buildpackage", "-us", "-uc"], cwd=tree, env=env, stdout=log,
+                stderr=subprocess.STDOUT, preexec_fn=lambda u=umask: os.umask(u))))
+        for tree, log, build in builds:
+            status = build.wait(800)
+            log.close()
+            if status != 0:
+                with open(log.name) as f:
+                    raise AssertionError("dpkg-buildpackage failed in %s:\n%s"
+                                         % (tree, f.read()[-6000:]))
+        cls.a = os.path.dirname(builds[0][0])
+        cls.b = os.path.dirname(builds[1][0])
+        version = top_release()
+        cls.deb = os.path.join(cls.a, "veltrano_%s_amd64.deb" % version)
+        cls.changes = os.path.join(cls.a, "veltrano_%s_amd64.changes" % version)
         cls.root = os.path.join(cls.work, "root")
         subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
 
@@ -78,8 +117,16 @@ class Package(unittest.TestCase):
         self.assertEqual(len(found), 1, pattern)
         return found[0]
 
-    def entry(self):
-        return desktop_entry(self.installed(DESKTOP_ID + ".desktop"))
+    def test_source_binary_and_debug_packages(self):
+        made = sorted(os.path.basename(p) for p in glob.glob(os.path.join(self.a, "veltrano*")))
+        version = top_release()
+        self.assertEqual(made, sorted("veltrano%s_%s%s" % (p, version, s) for p, s in [
+            ("", ".dsc"), ("", ".tar.xz"), ("", "_amd64.buildinfo"), ("", "_amd64.changes"),
+            ("", "_amd64.deb"), ("-dbgsym", "_amd64.deb")]) + ["veltrano"])
+        listing = subprocess.run(["dpkg-deb", "-c", os.path.join(
+            self.a, "veltrano-dbgsym_%s_amd64.deb" % version)], capture_output=True, text=True,
+            check=True).stdout
+        self.assertEqual(len(re.findall(r"/usr/lib/debug/\.build-id/../.+\.debug\n", listing)), 2)
 
     def test_declares_its_libraries_and_ships_everything(self):
         depends = subprocess.run(["dpkg-deb", "-f", self.deb, "Depends"], capture_output=True,
@@ -91,46 +138,45 @@ class Package(unittest.TestCase):
                         "man1/veltrano-frames.1.gz", "doc/veltrano/copyright",
                         "doc/veltrano/changelog.gz"]:
             self.installed(pattern)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.root, "usr/share/doc/veltrano"))),
+                         ["changelog.gz", "copyright"])
 
-    def test_lintian_finds_nothing_to_fix(self):
-        # Only the maintainer's address is left to the packager
-        # (VELTRANO_MAINTAINER); every other error or warning, and any
-        # hardening tag, is ours to fix.
-        r = subprocess.run(["lintian", "--pedantic", "-I", "--no-tag-display-limit", self.deb],
-                           capture_output=True, text=True)
+    def test_lintian_finds_nothing_but_the_maintainer_address(self):
+        # The address is the packager's to set (debian/control).
+        r = subprocess.run(["lintian", "--pedantic", "-I", "--no-tag-display-limit",
+                            self.changes], capture_output=True, text=True)
         self.assertNotIn("Traceback", r.stderr)
-        maintainer = subprocess.run(["dpkg-deb", "-f", self.deb, "Maintainer"],
-                                    capture_output=True, text=True, check=True).stdout
-        address = maintainer[maintainer.index("<") + 1:maintainer.index(">")]
-        complaints = []
-        for line in r.stdout.splitlines():
-            level, tag = line[:2], line.split()[2]
-            if tag.startswith("bogus-mail-host") and address in line:
-                continue
-            if level in ("E:", "W:") or (tag.startswith("hardening-") and not SANITIZED):
-                complaints.append(line)
+        complaints = [line for line in r.stdout.splitlines()
+                      if line.split()[2:3] != ["bogus-mail-host"]]
         self.assertEqual(complaints, [], r.stdout)
 
-    def test_the_same_bytes_whatever_the_umask(self):
-        again = build_package(os.path.join(self.work, "002"), 0o002)
-        with open(self.deb, "rb") as a, open(again, "rb") as b:
-            self.assertTrue(a.read() == b.read(), "the package depends on the umask")
-        listing = subprocess.run(["dpkg-deb", "-c", again], capture_output=True, text=True,
+    def test_the_same_bytes_from_another_folder_time_and_umask(self):
+        version = top_release()
+        for name in ["veltrano_%s_amd64.deb", "veltrano-dbgsym_%s_amd64.deb"]:
+            with self.subTest(package=name % version):
+                with open(os.path.join(self.a, name % version), "rb") as a, \
+                        open(os.path.join(self.b, name % version), "rb") as b:
+                    self.assertTrue(a.read() == b.read(), "the packages differ")
+        listing = subprocess.run(["dpkg-deb", "-c", self.deb], capture_output=True, text=True,
                                  check=True).stdout
         modes = {line.split()[0] for line in listing.splitlines()}
         self.assertEqual(modes, {"drwxr-xr-x", "-rw-r--r--", "-rwxr-xr-x"})
 
-    def test_changelog_and_manual_pages(self):
+    def test_changelog_copyright_and_manual_pages(self):
         with gzip.open(self.installed("doc/veltrano/changelog.gz"), "rt") as f:
             changelog = f.read()
-        self.assertRegex(changelog, r"^veltrano \(1\.0\.0\) unstable; urgency=medium\n")
-        self.assertRegex(changelog, r"\n -- .+ <.+>  \w\w\w, \d\d \w\w\w \d{4} [\d:]{8} \+0000\n$")
+        self.assertTrue(changelog.startswith("veltrano (%s) unstable; urgency=medium\n"
+                                             % top_release()), changelog)
+        with open(self.installed("doc/veltrano/copyright")) as f:
+            copyright_file = f.read()
+        self.assertIn("\nLicense: Expat\n", copyright_file)
         for page in ["veltrano.1.gz", "veltrano-frames.1.gz"]:
             with self.subTest(page=page):
                 r = subprocess.run(["man", "--warnings", "-l", self.installed("man1/" + page)],
                                    capture_output=True, text=True,
                                    env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
                 self.assertEqual((r.returncode, r.stderr), (0, ""))
+                self.assertIn("veltrano " + top_release(), r.stdout)
                 if page == "veltrano.1.gz":
                     self.assertIn("/usr/share/veltrano/frames", r.stdout)
 
@@ -142,41 +188,23 @@ class Package(unittest.TestCase):
                        capture_output=True)
 
     def test_the_desktop_entry_starts_the_program_with_its_frames(self):
-        entry = self.entry()
-        self.assertEqual((entry["Exec"], entry["Path"]),
-                         ("/usr/bin/veltrano", "/usr/share/veltrano/frames"))
-        starts_without_a_message(self, self.root + entry["Exec"], self.root + entry["Path"])
-
-
-class Install(unittest.TestCase):
-    """cmake --install at the prefix given then, not the configured one."""
-
-    def setUp(self):
-        self.work = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.work)
-
-    def test_paths_name_the_install_prefix(self):
-        real = os.path.join(self.work, "real", "veltrano")
-        for prefix, destdir in [("/opt/veltrano-test", os.path.join(self.work, "staged")),
-                                (real, None)]:
-            with self.subTest(prefix=prefix, destdir=destdir):
-                env = dict(os.environ)
-                env.pop("DESTDIR", None)
-                if destdir:
-                    env["DESTDIR"] = destdir
-                subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], env=env,
-                               check=True, capture_output=True)
-                root = destdir or ""
-                entry = desktop_entry(
-                    root + prefix + "/share/applications/" + DESKTOP_ID + ".desktop")
-                self.assertEqual((entry["Exec"], entry["Path"]),
-                                 (prefix + "/bin/veltrano", prefix + "/share/veltrano/frames"))
-                with gzip.open(root + prefix + "/share/man/man1/veltrano.1.gz", "rt") as f:
-                    self.assertIn(prefix + "/share/veltrano/frames", f.read())
-                starts_without_a_message(self, root + entry["Exec"], root + entry["Path"])
-        self.assertFalse(os.path.exists("/opt/veltrano-test"), "DESTDIR was honoured")
+        entry = desktop_entry(self.installed(DESKTOP_ID + ".desktop"))
+        self.assertEqual((entry["Exec"], entry["Path"], entry["StartupNotify"]),
+                         ("/usr/bin/veltrano", "/usr/share/veltrano/frames", "true"))
+        display = Display()
+        program = subprocess.Popen([self.root + entry["Exec"]], cwd=self.root + entry["Path"],
+                                   env=display.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            wid = display.window("  Veltrano")
+            time.sleep(0.8)
+            self.assertEqual(display.windows("veltrano"), [], "no message: the frames were found")
+            choose(display, display.geometry(wid), 1)
+            self.assertEqual(program.wait(10), 0)
+        finally:
+            if program.poll() is None:
+                program.kill()
+            display.close()
 
 
 if __name__ == "__main__":
