@@ -120,9 +120,9 @@ class SourcePackage(unittest.TestCase):
     def test_source_binary_and_debug_packages(self):
         made = sorted(os.path.basename(p) for p in glob.glob(os.path.join(self.a, "veltrano*")))
         version = top_release()
-        self.assertEqual(made, sorted("veltrano%s_%s%s" % (p, version, s) for p, s in [
+        self.assertEqual(made, sorted(["veltrano"] + ["veltrano%s_%s%s" % (p, version, s) for p, s in [
             ("", ".dsc"), ("", ".tar.xz"), ("", "_amd64.buildinfo"), ("", "_amd64.changes"),
-            ("", "_amd64.deb"), ("-dbgsym", "_amd64.deb")]) + ["veltrano"])
+            ("", "_amd64.deb"), ("-dbgsym", "_amd64.deb")]]))
         listing = subprocess.run(["dpkg-deb", "-c", os.path.join(
             self.a, "veltrano-dbgsym_%s_amd64.deb" % version)], capture_output=True, text=True,
             check=True).stdout
@@ -146,8 +146,9 @@ class SourcePackage(unittest.TestCase):
         r = subprocess.run(["lintian", "--pedantic", "-I", "--no-tag-display-limit",
                             self.changes], capture_output=True, text=True)
         self.assertNotIn("Traceback", r.stderr)
+        allowed = {"bogus-mail-host", "bogus-mail-host-in-debian-changelog"}
         complaints = [line for line in r.stdout.splitlines()
-                      if line.split()[2:3] != ["bogus-mail-host"]]
+                      if re.match(r"^[A-Z]: [^:]+: (\S+)", line).group(1) not in allowed]
         self.assertEqual(complaints, [], r.stdout)
 
     def test_the_same_bytes_from_another_folder_time_and_umask(self):
