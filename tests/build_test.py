@@ -138,25 +138,22 @@ class Build(unittest.TestCase):
         for key in ["Comment[ru]", "Keywords[ru]"]:
             self.assertTrue(entry[key], key)
         starts_without_a_message(self, entry["Exec"], entry["Path"])
-        installed = tree(self.root)
-        self.assertIn("opt/veltrano/1/share/doc/veltrano/LICENSE", installed)
-        # A file of someone else's in a folder the install made stays, with
-        # its folders.
-        stranger = os.path.join(self.prefix, "share", "applications", "other.desktop")
-        open(stranger, "w").close()
+        self.assertIn("opt/veltrano/1/share/doc/veltrano/LICENSE", tree(self.root))
         r = self.uninstall()
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        self.assertEqual(tree(self.root), ["opt", "opt/veltrano", "opt/veltrano/1",
-                                           "opt/veltrano/1/share",
-                                           "opt/veltrano/1/share/applications",
-                                           "opt/veltrano/1/share/applications/other.desktop"])
-        os.remove(stranger)
-        self.install()
-        self.assertEqual(self.uninstall().returncode, 0)
         self.assertEqual(tree(self.root), ["opt"])
         r = self.uninstall()
         self.assertNotEqual(r.returncode, 0)
         self.assertIn("records no finished install", r.stdout + r.stderr)
+        # A file of someone else's in a folder the install made stays, with
+        # its folders.
+        self.install()
+        open(os.path.join(self.prefix, "share", "applications", "other.desktop"), "w").close()
+        self.assertEqual(self.uninstall().returncode, 0)
+        self.assertEqual(tree(self.root), ["opt", "opt/veltrano", "opt/veltrano/1",
+                                           "opt/veltrano/1/share",
+                                           "opt/veltrano/1/share/applications",
+                                           "opt/veltrano/1/share/applications/other.desktop"])
 
     def test_a_staged_or_other_install_is_refused(self):
         self.install()

@@ -9,7 +9,8 @@ packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shm0-dev fon
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
                desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
-               imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev)
+               imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev debhelper
+               git)
 fi
 
 missing=()
