@@ -146,7 +146,8 @@ int Make(const std::string& dir) {
         }
         for (size_t i = 0; status == 0 && i < outputs.size(); ++i) {
             if (int error = outputs[i].Commit())
-                status = Fail(dir + "/" + art::Frames()[i].fileName + ": " + SysErrorMessage(error));
+                status =
+                    Fail(dir + "/" + art::Frames()[i].fileName + ": " + SysErrorMessage(error));
         }
     }  // the scratch files of a failed make are gone here
     if (status != 0 && made) rmdir(dir.c_str());
