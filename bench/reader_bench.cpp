@@ -130,7 +130,7 @@ size_t DecodedBytes(const std::string& kind) {
     return size_t(sample.image.width) * size_t(sample.image.height) * 4;
 }
 
-void Ours(benchmark::State& state, std::string kind, bmp::Pages pages) {
+void Ours(benchmark::State& state, const std::string& kind, bmp::Pages pages) {
     const std::vector<uint8_t>& file = Cached(kind);
     for (auto _ : state) {
         bmp::Result r = bmp::Decode(file, pages);
@@ -152,7 +152,7 @@ QImage QtSample(const QByteArray& bytes) {
     return reader.read();
 }
 
-void Qt(benchmark::State& state, std::string kind, bmp::Pages pages, bool toRgb32) {
+void Qt(benchmark::State& state, const std::string& kind, bmp::Pages pages, bool toRgb32) {
     const std::vector<uint8_t>& file = Cached(kind);
     QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
@@ -186,7 +186,7 @@ void Qt(benchmark::State& state, std::string kind, bmp::Pages pages, bool toRgb3
 
 // The floor: the decoded picture's bytes, copied from warm memory into fresh
 // storage allocated as ours is.
-void Copy(benchmark::State& state, std::string kind, bmp::Pages pages) {
+void Copy(benchmark::State& state, const std::string& kind, bmp::Pages pages) {
     const std::vector<uint8_t>& file = Cached(kind);
     const size_t bytes = DecodedBytes(kind);
     std::vector<uint8_t> source(bytes, 1);

@@ -14,6 +14,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <poll.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,8 +43,8 @@ static void load(int k, const char* name) {
     unsigned char row[300];
     for (int y = 99; y >= 0; --y) {
         if (fread(row, 1, 300, f) != 300) exit(1);
-        for (int x = 0; x < 100; ++x)
-            frames[k][y * 100 + x] =
+        for (size_t x = 0; x < 100; ++x)
+            frames[k][(size_t)y * 100 + x] =
                 0xFF000000u | (uint32_t)row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x];
     }
     fclose(f);
@@ -76,7 +77,8 @@ static void fill(box_t b, uint32_t colour) {
 static void draw(int k, int left, int top) {
     box_t b = clip((box_t){left, top, left + 100, top + 100});
     for (int y = b.top; y < b.bottom; ++y)
-        memcpy(pixels + y * width + b.left, frames[k] + (y - top) * 100 + (b.left - left),
+        memcpy(pixels + (ptrdiff_t)y * width + b.left,
+               frames[k] + (ptrdiff_t)(y - top) * 100 + (b.left - left),
                (size_t)(b.right - b.left) * 4);
 }
 

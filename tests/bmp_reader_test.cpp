@@ -53,7 +53,7 @@ std::vector<uint32_t> PixelsOf(const std::vector<uint8_t>& file) {
     EXPECT_EQ(r.status, Status::Ok);
     if (r.status != Status::Ok) return {};
     return std::vector<uint32_t>(r.image.pixels.get(),
-                                 r.image.pixels.get() + r.image.width * r.image.height);
+                                 r.image.pixels.get() + size_t(r.image.width) * r.image.height);
 }
 
 TEST(Reader, CoreAndInformationHeadersGiveTheSamePicture) {

@@ -52,7 +52,7 @@ protected:
             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), 1, 1, ~0u),
             nullptr);
         if (image == nullptr) return 0xDEADBEEF;
-        uint32_t word;
+        uint32_t word = 0;
         std::memcpy(&word, xcb_get_image_data(image), 4);
         std::free(image);
         return word & 0xFFFFFF;

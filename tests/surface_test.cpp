@@ -15,7 +15,7 @@ namespace {
 constexpr TColor kBackground = 13421772;
 
 uint32_t Word(const TSurface& s, int x, int y) {
-    uint32_t w;
+    uint32_t w = 0;
     std::memcpy(&w, s.Bits() + size_t(s.BytesPerLine()) * size_t(y) + size_t(x) * 4, 4);
     return w;
 }

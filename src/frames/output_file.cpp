@@ -28,7 +28,7 @@ std::string BaseName(const std::string& path) {
 // The links in /proc (/dev/stdout leads to /proc/self/fd/1) name open files
 // that need not have a path at all, such as a pipe: they are opened, not read.
 bool OnProcfs(const std::string& dir) {
-    struct statfs fs;
+    struct statfs fs = {};
     return statfs(dir.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
@@ -49,7 +49,7 @@ int Resolve(const std::string& path, Target& target) {
     if (path.empty()) return ENOENT;
     std::string p = path;
     for (int hops = 0;; ++hops) {
-        struct stat st;
+        struct stat st = {};
         if (lstat(p.c_str(), &st) != 0) {
             if (errno != ENOENT) return errno;
             // A name ending in a slash can only be a directory.

@@ -124,7 +124,7 @@ bool Parse(const std::vector<std::string>& args, Arguments& out, std::string& pr
 // All six files or none: each is written beside its place first. A missing
 // DIR is made (its parent must exist), and removed again when a file fails.
 int Make(const std::string& dir) {
-    struct stat st;
+    struct stat st = {};
     bool made = false;
     if (stat(dir.c_str(), &st) != 0) {
         if (errno != ENOENT || mkdir(dir.c_str(), 0777) != 0)

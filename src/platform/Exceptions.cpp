@@ -41,7 +41,7 @@ std::string CurrentDirectory() {
 size_t Utf8SequenceLength(const unsigned char* p, size_t n) {
     const unsigned c = p[0];
     if (c < 0x80) return 1;
-    size_t length;
+    size_t length = 0;
     unsigned low = 0x80, high = 0xBF;  // the range of the second byte
     if (c >= 0xC2 && c <= 0xDF) {
         length = 2;

@@ -21,12 +21,15 @@ private:
     const void* address_;
 };
 
+// The arguments name a class and its base, which take no parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VELTRANO_EXCEPTION(Name, Base)                           \
     class Name : public Base {                                   \
     public:                                                      \
         using Base::Base;                                        \
         const char* ClassName() const override { return #Name; } \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 VELTRANO_EXCEPTION(EStreamError, Exception);
 VELTRANO_EXCEPTION(EFOpenError, EStreamError);

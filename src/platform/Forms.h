@@ -149,7 +149,7 @@ void TApplication::CreateForm(T*& reference) {
     // is valid while the layout is applied and OnCreate runs.
     void* memory = ::operator new(sizeof(T));
     reference = static_cast<T*>(memory);
-    T* form;
+    T* form = nullptr;
     try {
         form = new (memory) T(this);
     } catch (...) {

@@ -89,7 +89,7 @@ inline std::vector<uint8_t> Indexed1() {
 inline std::vector<uint8_t> Indexed4() {
     BmpBytes b;
     b.FileHeader(54 + 64).InfoHeader(3, 1, 4);
-    Palette4(b).Zeros(12 * 4);
+    Palette4(b).Zeros(size_t{12} * 4);
     b.Raw({0x12, 0x30, 0, 0});
     return b.bytes;
 }

@@ -22,6 +22,7 @@ template <class Container>
 void AddItems(Container* target, const std::vector<TMenuItem*>& items,
               const std::function<void(TMenuItem*)>& run) {
     std::vector<std::string> captions;
+    captions.reserve(items.size());
     for (TMenuItem* item : items) captions.push_back(item->Caption);
     std::vector<int> keys = AccessKeys(captions);
     for (size_t i = 0; i < items.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -50,7 +51,7 @@ private:
 
 bool LittleEndian() {
     const uint32_t one = 1;
-    uint8_t first;
+    uint8_t first = 0;
     std::memcpy(&first, &one, 1);
     return first == 1;
 }
@@ -124,7 +125,7 @@ TSurface::Lender TXImagePutter::Lender() {
         const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (id < 0) return nullptr;
         void* bits = shmat(id, nullptr, 0);
-        if (bits == reinterpret_cast<void*>(-1)) {
+        if (reinterpret_cast<intptr_t>(bits) == -1) {
             shmctl(id, IPC_RMID, nullptr);
             return nullptr;
         }
