@@ -118,7 +118,8 @@ def measure(display, program, cwd, probe, server_pid):
         mark = [time.monotonic()]
         program.start(wid, lambda: mark.__setitem__(0, time.monotonic()))
         display.wait_for(lambda: len(groups_of(
-            [(t, px) for t, what, px, _ in events(log) if what in PRESENTS and t > mark[0]])) >= 6, 5)
+            [(t, px) for t, what, px, _ in events(log)
+             if what in PRESENTS and t > mark[0]])) >= 6, 5)
         # Samples taken half-way between two ticks, so that each window holds
         # whole ticks and nothing else.
         last = groups_of([(t, px) for t, what, px, _ in events(log)

@@ -112,8 +112,8 @@ for label, key, digits in [("program's CPU, µs", "program_us_per_tick", 0),
     lines.append("| %s | %s |" % (label, " | ".join(figure(values(n, key), digits) for n in NAMES)))
 lines += ["", "| ratio, round by round | veltrano ÷ bare Xlib | veltrano ÷ plain Qt |",
           "|---|---:|---:|"]
-for label, key in [("program's CPU", "program_us_per_tick"), ("X server's CPU", "server_us_per_tick"),
-                   ("whole tick", "whole_tick_us")]:
+for label, key in [("program's CPU", "program_us_per_tick"),
+                   ("X server's CPU", "server_us_per_tick"), ("whole tick", "whole_tick_us")]:
     lines.append("| %s | %s | %s |" % (label, ratio(ratios(key, "xlib")), ratio(ratios(key, "qt"))))
 lines += ["", "Goals: whole tick ≤ 1.5× the bare Xlib program's — %s; at most 2 wake-ups a"
           % verdict(median(whole_x), 1.5, "%.2f×, %.2f× in the worst round" % (median(whole_x),
@@ -151,8 +151,8 @@ for label, key in [("to the window mapped, ms", "start_to_map_ms"),
                    ("CPU time to start, settled, ms", "start_cpu_ms"),
                    ("peak memory, KiB", "peak_memory_kib")]:
     digits = 0 if key == "peak_memory_kib" else 1
-    lines.append("| %s | %s | %s |" % (label, " | ".join(figure(values(n, key), digits)
-                                                          for n in NAMES), ratio(ratios(key, "qt"))))
+    figures = " | ".join(figure(values(n, key), digits) for n in NAMES)
+    lines.append("| %s | %s | %s |" % (label, figures, ratio(ratios(key, "qt"))))
 paint, memory = ratios("start_to_first_paint_ms", "qt"), ratios("peak_memory_kib", "qt")
 fastest = [min(values(n, "start_to_first_paint_ms")) for n in ("veltrano", "qt")]
 lines += ["", "The least disturbed start of each, the fastest of its rounds, to the first whole",

@@ -196,7 +196,7 @@ def section_from(result):
         a, b = check["shipped"], check["sparse"]
         lines.append("| `veltrano-frames check`, peak KiB | %d (status %d) | %d (status %d) "
                      "| %.2f× | small |" % (a["peak_kib"], a["status"], b["peak_kib"],
-                                             b["status"], b["peak_kib"] / a["peak_kib"]))
+                                            b["status"], b["peak_kib"] / a["peak_kib"]))
     lines += ["", "Stored in full, each such picture would take 256 MiB. The pixels the data",
               "does not reach are never written, so their pages are never held.", ""]
     return lines

@@ -11,13 +11,14 @@ import tempfile
 import threading
 import unittest
 
+from frames import FRAME_FILES
+from needs import require
+from xdriver import bmp_file_header, bmp_info_header, read_bmp24
+
 TOOL = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
 MANUAL_PAGE = os.path.abspath(sys.argv[3])
 del sys.argv[1:4]
-from frames import FRAME_FILES
-from needs import require
-from xdriver import bmp_file_header, bmp_info_header, read_bmp24
 
 # ImageMagick reads the exported PNG files back; man formats the manual page.
 CONVERT = "/usr/bin/convert-im6.q16" if os.path.exists("/usr/bin/convert-im6.q16") else "convert"

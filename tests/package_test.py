@@ -21,10 +21,11 @@ import tempfile
 import time
 import unittest
 
+from needs import require
+from xdriver import X_TOOLS, Display, choose
+
 SOURCE = os.path.abspath(sys.argv[1])
 del sys.argv[1:2]
-from needs import require  # noqa: E402
-from xdriver import X_TOOLS, Display, choose  # noqa: E402
 
 require(*X_TOOLS, "dpkg-buildpackage", "dh", "lintian", "dpkg-deb", "desktop-file-validate",
         "appstreamcli", "man")

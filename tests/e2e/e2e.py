@@ -158,7 +158,8 @@ class E2E(unittest.TestCase):
         self.assertEqual(shot.at(ox + left - 1, oy + top + 40), WINDOW)
         ramp_x = 300
         ramp_y = 320 - (ramp_x - 20) // 4
-        near = shot.where(GREEN, (ox + ramp_x - 2, oy + ramp_y - 2, ox + ramp_x + 3, oy + ramp_y + 3))
+        near = shot.where(GREEN,
+                          (ox + ramp_x - 2, oy + ramp_y - 2, ox + ramp_x + 3, oy + ramp_y + 3))
         self.assertTrue(near, "the ramp is green")
         time.sleep(0.5)
         self.assertEqual(self.display.screenshot().raw, shot.raw, "the run has stopped")
@@ -295,7 +296,8 @@ class E2E(unittest.TestCase):
                 self.assertEqual(luminance(background) > 0.5, light, "the %s theme took" % theme)
                 legible = [c for c in band if contrast(c, background) >= 4.5]
                 self.assertGreater(len(legible), 40, "menu text at 4.5:1 against its bar")
-                for px, py in [(x + w // 2, bottom + 2), (x + 5, y + h - 5), (x + w - 5, bottom + 40)]:
+                for px, py in [(x + w // 2, bottom + 2), (x + 5, y + h - 5),
+                               (x + w - 5, bottom + 40)]:
                     self.assertEqual(shot.at(px, py), WINDOW)
                 self.choose_by_keys("Right", "Return")  # "Выход"
                 self.assertEqual(self.wait_exit(), 0)

@@ -90,7 +90,9 @@ class Display:
 
     def geometry(self, wid):
         info = self.out("xwininfo", "-id", str(wid))
-        field = lambda key: int(info.split(key)[1].split()[0])
+
+        def field(key):
+            return int(info.split(key)[1].split()[0])
         return (field("Absolute upper-left X:"), field("Absolute upper-left Y:"),
                 field("Width:"), field("Height:"))
 
