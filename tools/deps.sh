@@ -10,7 +10,7 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
                desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
                imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev debhelper
-               git)
+               git clang-format clang-tidy flake8 shellcheck)
 fi
 
 missing=()
