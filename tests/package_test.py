@@ -121,9 +121,10 @@ class SourcePackage(unittest.TestCase):
     def test_source_binary_and_debug_packages(self):
         made = sorted(os.path.basename(p) for p in glob.glob(os.path.join(self.a, "veltrano*")))
         version = top_release()
-        self.assertEqual(made, sorted(["veltrano"] + ["veltrano%s_%s%s" % (p, version, s) for p, s in [
-            ("", ".dsc"), ("", ".tar.xz"), ("", "_amd64.buildinfo"), ("", "_amd64.changes"),
-            ("", "_amd64.deb"), ("-dbgsym", "_amd64.deb")]]))
+        self.assertEqual(made, sorted(["veltrano"] + [
+            "veltrano%s_%s%s" % (p, version, s) for p, s in [
+                ("", ".dsc"), ("", ".tar.xz"), ("", "_amd64.buildinfo"), ("", "_amd64.changes"),
+                ("", "_amd64.deb"), ("-dbgsym", "_amd64.deb")]]))
         listing = subprocess.run(["dpkg-deb", "-c", os.path.join(
             self.a, "veltrano-dbgsym_%s_amd64.deb" % version)], capture_output=True, text=True,
             check=True).stdout

@@ -45,8 +45,8 @@ class Version(unittest.TestCase):
         for args, status, err in [
                 (["--help", "-display", ":1"], 2, "veltrano: --help takes no other argument\n"),
                 (["--version", "x"], 2, "veltrano: --version takes no other argument\n"),
-                (["-name", "--help"], 1,
-                 "veltrano: cannot open the display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n")]:
+                (["-name", "--help"], 1, "veltrano: cannot open the display"
+                 " (neither DISPLAY nor WAYLAND_DISPLAY is set)\n")]:
             with self.subTest(args=args):
                 r = run(PROGRAM, *args)
                 self.assertEqual((r.returncode, r.stdout, r.stderr), (status, "", err))

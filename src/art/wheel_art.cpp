@@ -89,6 +89,7 @@ std::string Hex(const Rgb& c) {
 
 std::vector<Frame> Frames() {
     std::vector<Frame> frames;
+    frames.reserve(VELTRANO_FRAME_COUNT);
     for (int k = 0; k < VELTRANO_FRAME_COUNT; ++k) frames.push_back({kFrameFiles[k], 15 * k});
     return frames;
 }

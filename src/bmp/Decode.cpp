@@ -93,8 +93,8 @@ Status ReadHeaders(Cursor& in, Headers& h) {
     in.Seek(kFileHeaderSize + uint64_t{h.headerSize});
 
     Picture& pic = h.pic;
-    int64_t height;
-    int planes;
+    int64_t height = 0;
+    int planes = 0;
     if (h.headerSize == kCoreHeaderSize) {
         pic.width = Le16(header + 4);
         height = Le16(header + 6);
@@ -128,7 +128,7 @@ Status ReadMasks(Cursor& in, Headers& h) {
         } else if (!in.ReadExact(masks, sizeof masks)) {
             return Status::ReadError;
         }
-        for (int i = 0; i < 3; ++i) pic.masks[i] = Le32(masks + 4 * i);
+        for (size_t i = 0; i < 3; ++i) pic.masks[i] = Le32(masks + 4 * i);
     } else if (pic.bitCount == 16) {
         pic.masks[0] = 0x7C00, pic.masks[1] = 0x03E0, pic.masks[2] = 0x001F;
     } else if (pic.bitCount == 32) {

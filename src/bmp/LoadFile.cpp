@@ -24,7 +24,7 @@ int NotRegularError(mode_t mode) {
 Result LoadFile(const std::string& path) {
     // Looked at before opening, so that opening never blocks or touches a
     // device; checked again on the open descriptor against a swap meanwhile.
-    struct stat st;
+    struct stat st = {};
     if (stat(path.c_str(), &st) != 0) return Result::Failure(Status::OpenError, errno);
     if (!S_ISREG(st.st_mode))
         return Result::Failure(Status::OpenError, NotRegularError(st.st_mode));

@@ -156,9 +156,8 @@ TApplication::TApplication(int& argc, char** argv)
     if (QApplication::instance() == nullptr)
         native_->app = std::make_unique<GuardedApplication>(argc, argv);
     GuardedApplication::SetErrorHandler([this] { HandleException(); });
-    SetEventDispatcher([this](const TNotifyEvent& handler, TObject* sender) {
-        Dispatch(handler, sender);
-    });
+    SetEventDispatcher(
+        [this](const TNotifyEvent& handler, TObject* sender) { Dispatch(handler, sender); });
     QApplication::setQuitOnLastWindowClosed(false);
     native_->exeName = ExecutableFileName(argv);
     Title = ApplicationTitle(native_->exeName);
