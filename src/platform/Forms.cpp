@@ -96,11 +96,13 @@ void TForm::Close() {
 void TForm::Show() {
     HandleNeeded();
     FormWindow& w = *native_->window;
-    switch (WindowState) {
-        case wsMaximized: w.showMaximized(); break;
-        case wsMinimized: w.showMinimized(); break;
-        case wsNormal: w.show(); break;
-    }
+    w.ShowPlaced([&] {
+        switch (WindowState) {
+            case wsMaximized: w.showMaximized(); break;
+            case wsMinimized: w.showMinimized(); break;
+            case wsNormal: w.show(); break;
+        }
+    });
     w.raise();
     w.activateWindow();
 }

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,6 +49,7 @@ FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface) {
     bar_->setNativeMenuBar(false);  // inside the window, part of its outer size
     client_ = new ClientArea(this, surface_);
     SetClientColour(colour);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { CheckFrame(); });
 }
 
 bool FormWindow::HasMenu() const { return !bar_->actions().isEmpty(); }
@@ -74,9 +77,78 @@ void FormWindow::Layout() {
 
 void FormWindow::PlaceOuter(int left, int top, int width, int height) {
     outer_ = QRect(left, top, width, height);
+    if (PlaceOnX()) return;
     pendingOuter_ = true;
     move(left, top);
     resize(width, height);
+}
+
+void FormWindow::ShowPlaced(const std::function<void()>& show) {
+    if (!frame_ || windowHandle()->devicePixelRatio() == 1.0 || isVisible()) {
+        show();
+        return;
+    }
+    frame_->Alone([&] {
+        show();
+        PlaceX();
+    });
+}
+
+bool FormWindow::PlaceOnX() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return false;
+    if (!frame_) {
+        frame_ = std::make_unique<TXFrame>(x11->connection(), uint32_t(winId()));
+        extents_ = frame_->Expected(500).value_or(TFrameExtents{});
+        frameChecked_ = false;
+    }
+    PlaceX();
+    return true;
+}
+
+// The outer rectangle in device pixels is rounded once from the form's; the
+// client window is what the frame leaves of it. The toolkit's own idea of
+// the window is as near as its logical pixels come, with the position taken
+// as the frame's: the toolkit then asks the manager to place the frame
+// (north-west gravity), not the client. Widget and system window agree on
+// their geometry before mapping, or the toolkit would set it again as the
+// client's when it maps.
+void FormWindow::PlaceX() {
+    QWindow& window = *windowHandle();
+    const double scale = window.devicePixelRatio();
+    const TDeviceRect outer =
+        ScaledRect(outer_.x(), outer_.y(), outer_.width(), outer_.height(), scale);
+    const TDeviceRect client = ClientRect(outer, extents_);
+    const QSize size(std::max(1, int(std::lround(client.width / scale))),
+                     std::max(1, int(std::lround(client.height / scale))));
+    resize(size);
+    if (!isVisible()) {
+        move(outer_.topLeft());
+        window.resize(size);
+    }
+    window.setFramePosition(outer_.topLeft());
+    frame_->Place(outer, client.width, client.height);
+}
+
+// Once mapped: where the manager's frame is not the one expected (it did not
+// tell before mapping, or drew another), the client is sized once more to
+// keep the outer size. Only the frame the manager publishes is believed: a
+// frame window found in the window tree may not have its size yet.
+void FormWindow::CheckFrame() {
+    if (frameChecked_ || !shown_.isValid()) return;
+    if (shown_.elapsed() > 3000) {
+        frameChecked_ = true;
+        frameTimer_.stop();
+        return;
+    }
+    const std::optional<TFrameExtents> now = frame_->Current();
+    if (!now) return;
+    frameChecked_ = true;
+    frameTimer_.stop();
+    if (*now == extents_) return;
+    extents_ = *now;
+    PlaceX();
 }
 
 void FormWindow::resizeEvent(QResizeEvent*) { Layout(); }
@@ -114,11 +186,21 @@ void FormWindow::changeEvent(QEvent* event) {
 
 bool FormWindow::event(QEvent* event) {
     switch (event->type()) {
-        case QEvent::Show: shown_.start(); break;
+        case QEvent::Show:
+            shown_.start();
+            // Not every manager sends an event once it publishes the frame.
+            if (frame_ && !frameChecked_) frameTimer_.start(5);
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:
-        case QEvent::WindowActivate: AdjustOuter(); break;
+        case QEvent::WindowActivate:
+            if (frame_) {
+                CheckFrame();
+            } else {
+                AdjustOuter();
+            }
+            break;
         default: break;
     }
     return QWidget::event(event);

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "platform/Graphics.h"
+#include "platform/toolkit/XFrame.h"
 
 #include <QElapsedTimer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ClientArea;
@@ -31,9 +34,18 @@ public:
 
     void Layout();
 
-    // Places the window by its outer size once the window manager has told
-    // its frame, which it does only after the window is mapped.
+    // Places the window by its outer frame. On X the window manager is asked
+    // which frame it will draw before the window is first mapped, and the
+    // window gets its place and size in device pixels at once, so that the
+    // manager shows it there without moving or resizing it afterwards; once
+    // it is mapped, the frame the manager publishes is checked. Elsewhere the
+    // toolkit places it and the size follows the frame the toolkit tells.
     void PlaceOuter(int left, int top, int width, int height);
+
+    // Maps the window through `show`. Scaled, the toolkit writes size hints
+    // of its own as it maps; the window's own follow before the manager
+    // reads them.
+    void ShowPlaced(const std::function<void()>& show);
 
     // The close box, Close on the window menu, Alt+F4: the window stays
     // until this decides.
@@ -47,6 +59,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool PlaceOnX();
+    void PlaceX();
+    void CheckFrame();
     void AdjustOuter();
 
     TSurface& surface_;
@@ -55,4 +70,8 @@ private:
     QRect outer_;
     bool pendingOuter_ = false;
     QElapsedTimer shown_;
+    std::unique_ptr<TXFrame> frame_;  // on X
+    TFrameExtents extents_;           // the frame the window is sized for
+    bool frameChecked_ = false;
+    QTimer frameTimer_;
 };
