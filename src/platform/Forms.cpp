@@ -5,6 +5,7 @@
 #include "platform/Surface.h"
 #include "platform/toolkit/ClientArea.h"
 #include "platform/toolkit/DisplayProbe.h"
+#include "platform/toolkit/EndSignals.h"
 #include "platform/toolkit/FormWindow.h"
 #include "platform/toolkit/GuardedApplication.h"
 #include "platform/toolkit/MessageBox.h"
@@ -13,8 +14,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <QSessionManager>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
@@ -150,6 +153,7 @@ void TForm::BeforeDestruction() {
 
 struct TApplication::Native {
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<TEndSignals> endSignals;
     std::string exeName;
 };
 
@@ -158,6 +162,7 @@ TApplication::TApplication(int& argc, char** argv)
     if (QApplication::instance() == nullptr)
         native_->app = std::make_unique<GuardedApplication>(argc, argv);
     GuardedApplication::SetErrorHandler([this] { HandleException(); });
+    GuardedApplication::SetQuitHandler([this] { EndSession(); });
     SetEventDispatcher(
         [this](const TNotifyEvent& handler, TObject* sender) { Dispatch(handler, sender); });
     QApplication::setQuitOnLastWindowClosed(false);
@@ -166,14 +171,20 @@ TApplication::TApplication(int& argc, char** argv)
     QCoreApplication::setApplicationName(Q(Title));
     QIcon icon(QStringLiteral(":/MAINICON"));
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
+    // Nothing to save and nothing to ask when the session ends: the
+    // program does not object, and ends when the session says so.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
+    native_->endSignals = std::make_unique<TEndSignals>([this](int signal) { EndSession(signal); });
     Application = this;
 }
 
 TApplication::~TApplication() {
     DestroyForms();
+    native_->endSignals.reset();
     if (Application == this) {
         Application = nullptr;
         GuardedApplication::SetErrorHandler(nullptr);
+        GuardedApplication::SetQuitHandler(nullptr);
         SetEventDispatcher(nullptr);
     }
 }
@@ -187,8 +198,19 @@ int TApplication::Execute(int argc, char** argv, void (*program)()) {
         std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
     }
-    TApplication application(argc, argv);
-    return application.RunProgram(program);
+    int exitCode, endSignal;
+    {
+        TApplication application(argc, argv);
+        exitCode = application.RunProgram(program);
+        endSignal = application.EndSignal();
+    }
+    // Ended by Ctrl+C, the process ends by that signal too, so that a shell
+    // loop around it stops as well.
+    if (endSignal != 0) {
+        std::signal(endSignal, SIG_DFL);
+        std::raise(endSignal);
+    }
+    return exitCode;
 }
 
 int TApplication::RunProgram(void (*program)()) {
@@ -228,6 +250,15 @@ void TApplication::Terminate() {
             if (Application != nullptr && Application->running_) QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);
+}
+
+void TApplication::EndSession(int signal) {
+    if (signal == SIGINT) endSignal_ = SIGINT;
+    Terminate();
+    // An open box's own loop ends too, also before the main loop runs.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = dynamic_cast<MessageBox*>(w); box != nullptr && box->isVisible())
+            box->reject();
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }

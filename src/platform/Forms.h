@@ -108,6 +108,13 @@ public:
     void Run();
     // The quit request: the event loop ends when it takes it.
     void Terminate();
+    // The end a session or a terminal asks for (the session manager's quit,
+    // SIGTERM, SIGHUP, SIGINT): the quit request, taken from wherever the
+    // program is, also with a box open, which closes. Nothing is asked.
+    void EndSession(int signal = 0);
+    // SIGINT when it asked for the end, so that the process ends by it once
+    // the shutdown sequence has run; 0 otherwise.
+    int EndSignal() const { return endSignal_; }
     bool Terminated() const { return terminated_; }
     void ProcessMessages();
     TForm* MainForm() const { return mainForm_; }
@@ -132,6 +139,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool running_ = false;
+    int endSignal_ = 0;
     struct Native;
     std::unique_ptr<Native> native_;
 };

@@ -13,5 +13,12 @@ public:
     // Called within a catch for whatever escapes an event's handling; the
     // event loop goes on.
     static void SetErrorHandler(std::function<void()> handler);
+    // Called for the toolkit's quit (the session manager's end of the
+    // session among them) in place of the toolkit's own handling, which
+    // would close the windows one by one.
+    static void SetQuitHandler(std::function<void()> handler);
     bool notify(QObject* receiver, QEvent* event) override;
+
+protected:
+    bool event(QEvent* event) override;
 };
