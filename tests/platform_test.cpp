@@ -6,6 +6,7 @@
 #include "platform/Messages.h"
 #include "platform/Surface.h"
 #include "platform/Timers.h"
+#include "platform/toolkit/XFrame.h"
 #include "support/bmp_builder.h"
 #include "support/qt_support.h"
 #include "support/temp_dir.h"
@@ -395,6 +396,36 @@ TEST(Messages, NameADeletedCurrentFolderAsTheSystemStillKnowsIt) {
         ADD_FAILURE() << "loaded";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), expected);
+    }
+}
+
+// The outer frame in device pixels is rounded once, half to even, whatever
+// the scale; the client is what the frame leaves, and a frame that would
+// leave nothing is no frame.
+TEST(FramePlacement, ScalesOnceAndLeavesTheClientWhatTheFrameDoesNot) {
+    const struct {
+        double scale;
+        TDeviceRect outer;
+    } scaled[] = {{1.0, {382, 177, 479, 355}},
+                  {2.0, {764, 354, 958, 710}},
+                  {1.5, {573, 266, 718, 532}},  // 265.5, 718.5 and 532.5 to even
+                  {1.25, {478, 221, 599, 444}}};
+    for (const auto& c : scaled) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_EQ(ScaledRect(382, 177, 479, 355, c.scale), c.outer);
+    }
+    const TDeviceRect outer = {764, 354, 958, 710};
+    const struct {
+        TFrameExtents frame;
+        TDeviceRect client;
+    } framed[] = {{{1, 1, 20, 5}, {765, 374, 956, 685}},
+                  {{0, 0, 0, 0}, outer},
+                  {{0, 0, 710, 0}, outer},     // taller than the window
+                  {{479, 479, 0, 0}, outer},   // as wide
+                  {{-478, 0, 0, 0}, outer}};   // a frame window without its size yet
+    for (const auto& c : framed) {
+        SCOPED_TRACE(c.frame.left);
+        EXPECT_EQ(ClientRect(outer, c.frame), c.client);
     }
 }
 

@@ -6,8 +6,11 @@
 #include "support/window_test.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -225,5 +228,72 @@ TEST_F(FormTest, ATickThatFailsEveryTimeOpensOneBoxAtATime) {
         Begin();
     }
 }
+
+// What ends a session reaches the program wherever it is: with the box of a
+// failing tick open, the box closes unanswered, and the shutdown sequence
+// then runs OnDestroy with every timer stopped, as after "Выход". Only
+// Ctrl+C is kept, so that the process ends by it afterwards.
+TEST_F(FormTest, SignalsAndTheSessionsQuitCloseTheOpenBoxAndEndLikeQuit) {
+    const struct {
+        const char* name;
+        int signal;  // 0: the toolkit's quit, as the session manager sends it
+        int endSignal;
+    } cases[] = {{"SIGTERM", SIGTERM, 0},
+                 {"SIGHUP", SIGHUP, 0},
+                 {"session quit", 0, 0},
+                 {"SIGINT", SIGINT, SIGINT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Application->EndSignal(), 0);
+        StartAt(471);
+        Roll();
+        timers.Tick();
+        Application->OnException = nullptr;
+        int boxes = 0;
+        bool answeredByHand = false;
+        QTimer look;
+        look.setInterval(5);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QDialog* box = PartsOf(QApplication::activeModalWidget()).box;
+            if (box == nullptr || box->property("seen").toBool()) return;
+            box->setProperty("seen", true);
+            ++boxes;
+            if (c.signal != 0) {
+                raise(c.signal);
+            } else {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(qApp, &quit);
+            }
+            QTimer::singleShot(3000, box, [box, &answeredByHand] {
+                answeredByHand = true;
+                box->reject();
+            });
+        });
+        look.start();
+        Form1->DestroyHandle();  // no window: drawing fails, a box opens
+        timers.Tick();
+        look.stop();
+        EXPECT_EQ(boxes, 1);
+        EXPECT_FALSE(answeredByHand);
+        EXPECT_TRUE(Application->Terminated());
+        EXPECT_EQ(Application->EndSignal(), c.endSignal);
+
+        int destroys = 0;
+        size_t timersAtDestroy = 99;
+        TNotifyEvent formDestroy = Form1->OnDestroy;
+        Form1->OnDestroy = [&](TObject* sender) {
+            ++destroys;
+            timersAtDestroy = timers.running.size();
+            formDestroy(sender);
+        };
+        Application->DestroyForms();
+        EXPECT_EQ(destroys, 1);
+        EXPECT_EQ(timersAtDestroy, 0u);
+        EXPECT_EQ(WheelFrames[1], nullptr);
+        End();
+        Begin();
+    }
+}
+
 
 }  // namespace

@@ -10,6 +10,7 @@ Each test starts its own Xvfb and openbox. Screenshots go to $E2E_SHOTS
 import os
 import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -181,6 +182,34 @@ class E2E(unittest.TestCase):
                 close()
                 self.assertEqual(self.wait_exit(), 0)
                 self.assertLess(time.monotonic() - started, 5)
+
+    def test_ends_on_signals_as_by_its_quit_command(self):
+        """SIGTERM (the session ends) and SIGHUP (its terminal closed) end the
+        program with status 0, its window gone, while the wheel rolls and
+        while the start-up box is open; SIGINT (Ctrl+C) ends it by SIGINT."""
+        empty = tempfile.mkdtemp()
+        cases = {
+            "SIGTERM while rolling": (signal.SIGTERM, FRAMES, 0),
+            "SIGHUP while rolling": (signal.SIGHUP, FRAMES, 0),
+            "SIGINT while rolling": (signal.SIGINT, FRAMES, -signal.SIGINT),
+            "SIGTERM with a box open": (signal.SIGTERM, empty, 0),
+        }
+        try:
+            for case, (sig, cwd, status) in cases.items():
+                with self.subTest(case):
+                    if cwd == FRAMES:
+                        self.start_main_window()
+                        self.choose(0, 2)  # "Крутить круг"
+                        time.sleep(0.5)
+                    else:
+                        self.start(cwd=cwd)
+                        self.display.window("veltrano")  # the box about K0.bmp
+                    self.program.send_signal(sig)
+                    self.assertEqual(self.wait_exit(), status)
+                    self.assertEqual(self.display.windows(CAPTION), [])
+                    self.assertEqual(self.display.windows("veltrano"), [])
+        finally:
+            shutil.rmtree(empty)
 
     def test_reports_missing_frames_first(self):
         empty = tempfile.mkdtemp()

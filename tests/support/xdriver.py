@@ -1,9 +1,14 @@
 # SPDX-License-Identifier: MIT
-"""Driving a desktop program in its own Xvfb with openbox: windows,
+"""Driving a desktop program in its own Xvfb with a window manager (openbox
+unless the test chooses another, or none), or in Weston's Xwayland: windows,
 screenshots, the mouse and the keyboard, through the X tools."""
 import os
+import re
+import shutil
+import signal
 import struct
 import subprocess
+import tempfile
 import time
 
 SCREEN = (1024, 768)
@@ -38,11 +43,47 @@ def read_bmp24(path):
     return rows
 
 
+# The window managers a test can choose, each as Debian starts it; each runs
+# in a D-Bus session of its own, as on a desktop.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox"],
+    "mutter": ["mutter", "--x11", "--replace"],
+    "kwin": ["kwin_x11", "--replace"],
+    "metacity": ["metacity"],
+    "xfwm4": ["xfwm4"],
+}
+
+
+def stop_group(process, seconds=10):
+    """Ends a process started in a session of its own, and every process of
+    that session: a window manager must not outlive its X server and take
+    the next one that gets the same display number."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            break
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            process.poll()
+            try:
+                os.killpg(process.pid, 0)
+            except ProcessLookupError:
+                return
+            time.sleep(0.05)
+    process.wait()
+
+
 class Display:
-    def __init__(self):
+    """An Xvfb of its own with the window manager `wm` (a WINDOW_MANAGERS
+    key, or None for none), of `screen` pixels, with X resources
+    `resources` (text for xrdb)."""
+
+    def __init__(self, wm="openbox", screen=SCREEN, resources=None):
+        self.screen = screen
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % SCREEN,
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % screen,
              "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
@@ -55,15 +96,25 @@ class Display:
         self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        self.wait_for(lambda: "window id" in self.out("xprop", "-root",
-                                                      "_NET_SUPPORTING_WM_CHECK"), 10)
+        self.wm = None
+        if wm:
+            # KDE_DEBUG: no crash handler that would start kwin again.
+            self.wm = subprocess.Popen(["dbus-run-session", "--"] + WINDOW_MANAGERS[wm],
+                                       env=dict(self.env, KDE_DEBUG="1"),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       start_new_session=True)
+            self.wait_for(lambda: "window id" in self.out("xprop", "-root",
+                                                          "_NET_SUPPORTING_WM_CHECK"), 30)
+        # After the manager, which may set resources of its own.
+        if resources:
+            subprocess.run(["xrdb", "-merge"], input=resources, text=True, env=self.env,
+                           check=True)
 
     def close(self):
-        for p in (self.wm, self.xvfb):
-            p.terminate()
-            p.wait(10)
+        if self.wm:
+            stop_group(self.wm)
+        self.xvfb.terminate()
+        self.xvfb.wait(10)
 
     def out(self, *cmd):
         return subprocess.run(cmd, env=self.env, capture_output=True, text=True).stdout
@@ -97,16 +148,25 @@ class Display:
                 field("Width:"), field("Height:"))
 
     def frame_extents(self, wid):
+        """left, right, top, bottom; None while the manager has set none."""
         text = self.out("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS")
-        return tuple(int(v) for v in text.split("=")[1].split(","))  # left, right, top, bottom
+        if "=" not in text:
+            return None
+        return tuple(int(v) for v in text.split("=")[1].split(","))
 
-    def screenshot(self, save_as=None):
-        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+    def parent(self, wid):
+        """The window that holds `wid`: a window manager's frame, or the root."""
+        tree = self.out("xwininfo", "-tree", "-id", str(wid))
+        return int(tree.split("Parent window id:")[1].split()[0], 16)
+
+    def screenshot(self, save_as=None, window="root"):
+        raw = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"],
                              env=self.env, capture_output=True, check=True).stdout
         if save_as:
             os.makedirs(os.path.dirname(save_as), exist_ok=True)
-            subprocess.run(["import", "-window", "root", save_as], env=self.env, check=True)
-        return Shot(raw)
+            subprocess.run(["import", "-window", str(window), save_as], env=self.env, check=True)
+        width = self.screen[0] if window == "root" else self.geometry(window)[2]
+        return Shot(raw, width)
 
     def click(self, x, y):
         self.run("xdotool", "mousemove", str(x), str(y), "click", "1")
@@ -117,12 +177,41 @@ class Display:
         time.sleep(0.3)
 
 
+class WestonDisplay(Display):
+    """Weston's headless compositor with its Xwayland: an X server whose
+    window manager is Weston's own, which draws the frames."""
+
+    def __init__(self, screen=SCREEN):
+        self.screen = screen
+        self.runtime = tempfile.mkdtemp(prefix="weston-")
+        self.log = os.path.join(self.runtime, "log")
+        with open(self.log, "w") as log:
+            self.weston = subprocess.Popen(
+                ["weston", "--backend=headless-backend.so", "--xwayland", "--idle-time=0",
+                 "--socket=wayland-e2e", "--width=%d" % screen[0], "--height=%d" % screen[1]],
+                env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdout=log, stderr=log,
+                start_new_session=True)
+        def listening():
+            with open(self.log) as log:
+                return re.search(r"xserver listening on display (:\d+)", log.read())
+        found = self.wait_for(listening, 20)
+        self.env = dict(os.environ, DISPLAY=found.group(1), XDG_RUNTIME_DIR=self.runtime,
+                        QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = None
+
+    def close(self):
+        stop_group(self.weston)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
 class Shot:
-    def __init__(self, raw):
+    def __init__(self, raw, width=SCREEN[0]):
         self.raw = raw
+        self.width = width
 
     def at(self, x, y):
-        i = 3 * (y * SCREEN[0] + x)
+        i = 3 * (y * self.width + x)
         return tuple(self.raw[i:i + 3])
 
     def where(self, colour, box):

@@ -1,0 +1,119 @@
+# SPDX-License-Identifier: MIT
+"""Where the main window appears, in the real program, under the window
+managers of the desktops people run, without one, on scaled screens and in
+Weston's Xwayland: its outer frame, from what the window manager publishes
+(_NET_FRAME_EXTENTS) and the client window's geometry.
+
+    placement.py VELTRANO FRAMES_DIR [unittest arguments]
+"""
+import signal
+import subprocess
+import time
+import unittest
+
+import e2e  # takes VELTRANO and FRAMES_DIR from the command line
+from e2e import CAPTION, EXE, FRAMES, SHOTS, WINDOW
+from xdriver import SCREEN, Display, WestonDisplay
+
+LARGE = (2048, 1536)
+AT_ONE = (382, 177, 479, 355)
+
+# name: (window manager, the program's environment, X resources, screen,
+#        outer frame in device pixels, whether it stands from the first look)
+SETUPS = {
+    "openbox": ("openbox", {}, None, SCREEN, AT_ONE, True),
+    "mutter --x11": ("mutter", {}, None, SCREEN, AT_ONE, True),
+    # kwin tells its frame only once the window is mapped: one resize then.
+    "kwin_x11": ("kwin", {}, None, SCREEN, AT_ONE, False),
+    "metacity": ("metacity", {}, None, SCREEN, AT_ONE, True),
+    "xfwm4": ("xfwm4", {}, None, SCREEN, AT_ONE, True),
+    "no window manager": (None, {}, None, SCREEN, AT_ONE, True),
+    "scaled by 2": ("openbox", {"QT_SCALE_FACTOR": "2"}, None, LARGE, (764, 354, 958, 710), True),
+    "Xft.dpi 192": ("openbox", {}, "Xft.dpi: 192\n", LARGE, (764, 354, 958, 710), True),
+    "mutter scaled by 2": ("mutter", {"QT_SCALE_FACTOR": "2"}, None, LARGE,
+                           (764, 354, 958, 710), True),
+    "scaled by 1.5": ("openbox", {"QT_SCALE_FACTOR": "1.5"}, None, LARGE,
+                      (573, 266, 718, 532), True),
+}
+
+
+class Placement(unittest.TestCase):
+    def run_program(self, display, env=None):
+        return subprocess.Popen([EXE], cwd=FRAMES, env=dict(display.env, **(env or {})),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def end(self, program):
+        program.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(10), 0)
+
+    def looks(self, display, wid, seconds=1.5):
+        """The client geometry and frame extents from the first look on,
+        each change once."""
+        seen = []
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            look = (display.geometry(wid), display.frame_extents(wid) or (0, 0, 0, 0))
+            if not seen or seen[-1] != look:
+                seen.append(look)
+            time.sleep(0.03)
+        return seen
+
+    def test_outer_frame_under_each_set_up(self):
+        for name, (wm, env, resources, screen, outer, at_once) in SETUPS.items():
+            with self.subTest(name):
+                display = Display(wm, screen, resources)
+                program = None
+                try:
+                    program = self.run_program(display, env)
+                    wid = display.window(CAPTION, 20)
+                    seen = self.looks(display, wid)
+                    (x, y, w, h), (left, right, top, bottom) = seen[-1]
+                    self.assertEqual((x - left, y - top, w + left + right, h + top + bottom),
+                                     outer, "outer frame (client %s, frame %s)" % seen[-1])
+                    if wm:
+                        self.assertGreater(top, 0, "the manager drew a title bar")
+                    if at_once:
+                        self.assertEqual(len(seen), 1, "moved or resized after mapping: %s" % seen)
+                    else:
+                        self.assertLessEqual(len(seen), 2, "more than one correction: %s" % seen)
+                    shot = display.screenshot(SHOTS + "/placed-%s.png" % name.replace(" ", "-"))
+                    # The client window is painted to its last pixel.
+                    for px, py in [(x + w - 1, y + h - 1), (x, y + h - 1), (x + w // 2, y + h - 2)]:
+                        self.assertEqual(shot.at(px, py), WINDOW, "client pixel %d,%d" % (px, py))
+                    self.end(program)
+                finally:
+                    if program and program.poll() is None:
+                        program.kill()
+                        program.wait()
+                    display.close()
+
+    def test_visible_window_in_westons_xwayland(self):
+        """Weston draws the frame with a shadow around it that is not seen,
+        in its own frame window: the window as seen, its opaque part, has
+        the outer size."""
+        display = WestonDisplay()
+        program = None
+        try:
+            program = self.run_program(display)
+            wid = display.window(CAPTION, 20)
+            time.sleep(1.0)
+            frame = display.parent(wid)
+            _, _, fw, fh = display.geometry(frame)
+            shot = display.screenshot(SHOTS + "/placed-weston-frame.png", window=frame)
+            seen = [(px, py) for py in range(fh) for px in range(fw)
+                    if shot.at(px, py) != (0, 0, 0)]  # the shadow is transparent black
+            xs, ys = [p[0] for p in seen], [p[1] for p in seen]
+            self.assertEqual((max(xs) - min(xs) + 1, max(ys) - min(ys) + 1), AT_ONE[2:])
+            cx, cy, cw, ch = display.geometry(wid)
+            fx, fy, _, _ = display.geometry(frame)
+            self.assertEqual(shot.at(cx - fx + cw - 1, cy - fy + ch - 1), WINDOW)
+            self.end(program)
+        finally:
+            if program and program.poll() is None:
+                program.kill()
+                program.wait()
+            display.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
