@@ -10,8 +10,8 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
                desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
                imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev debhelper
-               git clang-format clang-tidy flake8 shellcheck dbus mutter kwin-x11
-               kwin-style-breeze metacity xfwm4 x11-xserver-utils weston xwayland)
+               git dbus mutter kwin-x11 kwin-style-breeze metacity xfwm4 x11-xserver-utils weston
+               xwayland clang-format clang-tidy flake8 shellcheck)
 fi
 
 missing=()
