@@ -101,7 +101,7 @@ bool FormWindow::PlaceOnX() {
     if (!frame_) {
         frame_ = std::make_unique<TXFrame>(x11->connection(), uint32_t(winId()));
         extents_ = frame_->Expected(500).value_or(TFrameExtents{});
-        frameChecked_ = false;
+        frameChecked_ = !frame_->Managed();  // without a manager there is no frame
     }
     PlaceX();
     return true;
@@ -189,7 +189,7 @@ bool FormWindow::event(QEvent* event) {
         case QEvent::Show:
             shown_.start();
             // Not every manager sends an event once it publishes the frame.
-            if (frame_ && !frameChecked_) frameTimer_.start(5);
+            if (frame_ && !frameChecked_) frameTimer_.start(10);
             break;
         case QEvent::Move:
         case QEvent::Resize:

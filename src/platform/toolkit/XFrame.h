@@ -40,6 +40,9 @@ public:
     // manager; nothing when the manager does not tell before mapping.
     std::optional<TFrameExtents> Expected(int timeoutMs) const;
 
+    // Whether a window manager runs (and so draws a frame).
+    bool Managed() const { return Manager() != 0; }
+
     // The visible frame the manager publishes for the window now (without
     // the invisible shadow margins a manager may count in); nothing until
     // it publishes one.
