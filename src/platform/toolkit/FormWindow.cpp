@@ -84,7 +84,10 @@ void FormWindow::PlaceOuter(int left, int top, int width, int height) {
 }
 
 void FormWindow::ShowPlaced(const std::function<void()>& show) {
-    if (!frame_ || windowHandle()->devicePixelRatio() == 1.0 || isVisible()) {
+    // Shown again, the window stays where the user left it.
+    const bool first = !mapped_;
+    mapped_ = true;
+    if (!frame_ || windowHandle()->devicePixelRatio() == 1.0 || isVisible() || !first) {
         show();
         return;
     }

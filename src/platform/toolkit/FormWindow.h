@@ -73,5 +73,6 @@ private:
     std::unique_ptr<TXFrame> frame_;  // on X
     TFrameExtents extents_;           // the frame the window is sized for
     bool frameChecked_ = false;
+    bool mapped_ = false;
     QTimer frameTimer_;
 };
