@@ -404,7 +404,7 @@ TEST(Messages, NameADeletedCurrentFolderAsTheSystemStillKnowsIt) {
 // leave nothing is no frame.
 TEST(FramePlacement, ScalesOnceAndLeavesTheClientWhatTheFrameDoesNot) {
     const struct {
-        double scale;
+        double scale = 0;
         TDeviceRect outer;
     } scaled[] = {{1.0, {382, 177, 479, 355}},
                   {2.0, {764, 354, 958, 710}},
@@ -420,9 +420,9 @@ TEST(FramePlacement, ScalesOnceAndLeavesTheClientWhatTheFrameDoesNot) {
         TDeviceRect client;
     } framed[] = {{{1, 1, 20, 5}, {765, 374, 956, 685}},
                   {{0, 0, 0, 0}, outer},
-                  {{0, 0, 710, 0}, outer},     // taller than the window
-                  {{479, 479, 0, 0}, outer},   // as wide
-                  {{-478, 0, 0, 0}, outer}};   // a frame window without its size yet
+                  {{0, 0, 710, 0}, outer},    // taller than the window
+                  {{479, 479, 0, 0}, outer},  // as wide
+                  {{-478, 0, 0, 0}, outer}};  // a frame window without its size yet
     for (const auto& c : framed) {
         SCOPED_TRACE(c.frame.left);
         EXPECT_EQ(ClientRect(outer, c.frame), c.client);

@@ -295,5 +295,4 @@ TEST_F(FormTest, SignalsAndTheSessionsQuitCloseTheOpenBoxAndEndLikeQuit) {
     }
 }
 
-
 }  // namespace

@@ -198,7 +198,8 @@ int TApplication::Execute(int argc, char** argv, void (*program)()) {
         std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
     }
-    int exitCode, endSignal;
+    int exitCode = 0;
+    int endSignal = 0;
     {
         TApplication application(argc, argv);
         exitCode = application.RunProgram(program);

@@ -11,9 +11,12 @@ import subprocess
 import time
 import unittest
 
-import e2e  # takes VELTRANO and FRAMES_DIR from the command line
-from e2e import CAPTION, EXE, FRAMES, SHOTS, WINDOW
+from e2e import CAPTION, EXE, FRAMES, SHOTS, WINDOW  # e2e takes VELTRANO and FRAMES_DIR
+from needs import require
 from xdriver import SCREEN, Display, WestonDisplay
+
+require("dbus-run-session", "mutter", "kwin_x11", "metacity", "xfwm4", "xrdb", "weston",
+        "Xwayland")
 
 LARGE = (2048, 1536)
 AT_ONE = (382, 177, 479, 355)

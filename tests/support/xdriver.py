@@ -81,34 +81,51 @@ class Display:
 
     def __init__(self, wm="openbox", screen=SCREEN, resources=None):
         self.screen = screen
+        self.wm = None
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % screen,
              "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(r)
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.wm = None
-        if wm:
+        try:
+            number = b""
+            while not number.endswith(b"\n"):
+                chunk = os.read(r, 16)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+            os.close(r)
+            self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+            self.env.pop("QT_QPA_PLATFORM", None)
+            self.env.pop("WAYLAND_DISPLAY", None)
+            if wm:
+                self.start_wm(wm)
+            # After the manager, which may set resources of its own.
+            if resources:
+                subprocess.run(["xrdb", "-merge"], input=resources, text=True, env=self.env,
+                               check=True)
+        except BaseException:
+            self.close()
+            raise
+
+    def start_wm(self, wm):
+        """Starts the manager; once more if it has not taken the screen in 20
+        seconds (kwin, now and then, waits that long on its D-Bus services)."""
+        for attempt in range(2):
             # KDE_DEBUG: no crash handler that would start kwin again.
             self.wm = subprocess.Popen(["dbus-run-session", "--"] + WINDOW_MANAGERS[wm],
                                        env=dict(self.env, KDE_DEBUG="1"),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        start_new_session=True)
-            self.wait_for(lambda: "window id" in self.out("xprop", "-root",
-                                                          "_NET_SUPPORTING_WM_CHECK"), 30)
-        # After the manager, which may set resources of its own.
-        if resources:
-            subprocess.run(["xrdb", "-merge"], input=resources, text=True, env=self.env,
-                           check=True)
+            try:
+                self.wait_for(lambda: "window id" in self.out("xprop", "-root",
+                                                              "_NET_SUPPORTING_WM_CHECK"), 20)
+                return
+            except AssertionError:
+                stop_group(self.wm)
+                self.wm = None
+                if attempt == 1:
+                    raise AssertionError("%s did not start" % wm)
 
     def close(self):
         if self.wm:
@@ -191,10 +208,15 @@ class WestonDisplay(Display):
                  "--socket=wayland-e2e", "--width=%d" % screen[0], "--height=%d" % screen[1]],
                 env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdout=log, stderr=log,
                 start_new_session=True)
+
         def listening():
             with open(self.log) as log:
                 return re.search(r"xserver listening on display (:\d+)", log.read())
-        found = self.wait_for(listening, 20)
+        try:
+            found = self.wait_for(listening, 20)
+        except AssertionError:
+            self.close()
+            raise AssertionError("weston did not start its Xwayland")
         self.env = dict(os.environ, DISPLAY=found.group(1), XDG_RUNTIME_DIR=self.runtime,
                         QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)

@@ -36,20 +36,22 @@ TEndSignals::TEndSignals(std::function<void(int)> onSignal) : watch_(std::make_u
     w.notifier = std::make_unique<QSocketNotifier>(w.fds[0], QSocketNotifier::Read);
     QObject::connect(w.notifier.get(), &QSocketNotifier::activated,
                      [fd = w.fds[0], onSignal = std::move(onSignal)] {
-                         unsigned char number;
+                         unsigned char number = 0;
                          while (read(fd, &number, 1) == 1) onSignal(number);
                      });
     struct sigaction action = {};
     action.sa_handler = WriteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &w.previous[i]);
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &action, &w.previous[i]);
 }
 
 TEndSignals::~TEndSignals() {
     Watch& w = *watch_;
     if (w.fds[0] < 0) return;
-    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &w.previous[i], nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &w.previous[i], nullptr);
     w.notifier.reset();
     pipeIn = -1;
     close(w.fds[0]);

@@ -6,7 +6,7 @@
 namespace {
 std::function<void()> errorHandler;
 std::function<void()> quitHandler;
-}
+}  // namespace
 
 void GuardedApplication::SetErrorHandler(std::function<void()> handler) {
     errorHandler = std::move(handler);

@@ -48,9 +48,7 @@ const char* const TXFrame::kAtomNames[TXFrame::kAtoms] = {
     "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
     "_NET_FRAME_EXTENTS",       "_NET_WM_NAME",   "UTF8_STRING"};
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TDeviceRect ScaledRect(int32_t left, int32_t top, int32_t width, int32_t height, double scale) {
     return {Scaled(left, scale), Scaled(top, scale), Scaled(width, scale), Scaled(height, scale)};
@@ -58,7 +56,8 @@ TDeviceRect ScaledRect(int32_t left, int32_t top, int32_t width, int32_t height,
 
 TDeviceRect ClientRect(const TDeviceRect& outer, const TFrameExtents& frame) {
     const bool fits = frame.left >= 0 && frame.right >= 0 && frame.top >= 0 && frame.bottom >= 0 &&
-                      frame.left + frame.right < outer.width && frame.top + frame.bottom < outer.height;
+                      frame.left + frame.right < outer.width &&
+                      frame.top + frame.bottom < outer.height;
     const TFrameExtents f = fits ? frame : TFrameExtents{};
     return {outer.x + f.left, outer.y + f.top, std::max(1, outer.width - f.left - f.right),
             std::max(1, outer.height - f.top - f.bottom)};
@@ -154,8 +153,7 @@ std::optional<TFrameExtents> TXFrame::Current() const {
 
 std::optional<TFrameExtents> TXFrame::Published() const {
     xcb_connection_t* c = Conn(connection_);
-    const std::vector<uint32_t> v =
-        Cardinals(c, window_, atoms_[kExtents], XCB_ATOM_CARDINAL, 4);
+    const std::vector<uint32_t> v = Cardinals(c, window_, atoms_[kExtents], XCB_ATOM_CARDINAL, 4);
     if (v.size() != 4) return std::nullopt;
     const TFrameExtents frame = {int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
     if (frame.left < 0 || frame.right < 0 || frame.top < 0 || frame.bottom < 0)
@@ -185,7 +183,8 @@ void TXFrame::Place(const TDeviceRect& outer, int32_t clientWidth, int32_t clien
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     const uint32_t values[] = {uint32_t(outer.x), uint32_t(outer.y),
-                               uint32_t(std::max(1, clientWidth)), uint32_t(std::max(1, clientHeight))};
+                               uint32_t(std::max(1, clientWidth)),
+                               uint32_t(std::max(1, clientHeight))};
     xcb_configure_window(c, window_,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
