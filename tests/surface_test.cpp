@@ -114,6 +114,80 @@ TEST(SurfacePixels, ACopyIsOpaqueWhateverThePicturesTopByteHolds) {
     EXPECT_EQ(s.Pixel(2, 0), 0x563412);
 }
 
+// A fill is written only where the picture copied next does not cover it:
+// whatever the two overlap like, the pixels end as the fill and then the
+// picture written in turn. The surface starts as noise, so that any pixel
+// of the fill left unwritten shows.
+TEST(SurfacePixels, AFillThenAPictureEndAsWrittenInTurn) {
+    constexpr int kW = 60, kH = 50;
+    struct Case {
+        TRect fill;
+        int x, y, w, h;  // the picture
+    };
+    const Case cases[] = {
+        {Rect(10, 10, 40, 35), 18, 10, 20, 25},   // inside, as the wheel's next frame
+        {Rect(10, 10, 40, 35), 15, 15, 10, 10},   // inside, all four bands left
+        {Rect(10, 10, 40, 35), 5, 5, 50, 40},     // over all of it
+        {Rect(10, 10, 40, 35), 0, 0, 8, 8},       // apart
+        {Rect(10, 10, 40, 35), 30, 20, 20, 25},   // over its right and bottom edges
+        {Rect(10, 10, 40, 35), 2, 2, 15, 12},     // over its top-left corner
+        {Rect(10, 10, 40, 35), 20, 0, 5, 50},     // a column through it
+        {Rect(10, 10, 40, 35), 0, 20, 60, 3},     // a row through it
+        {Rect(-5, -5, 70, 60), -10, 40, 30, 30},  // both cut by the surface's edges
+        {Rect(10, 10, 40, 35), 40, 10, 10, 25},   // touching it on the right
+    };
+    for (const Case& c : cases) {
+        TSurface s(kW, kH, kBackground);
+        std::vector<uint32_t> noise(kW * kH), picture(size_t(c.w) * size_t(c.h));
+        for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint32_t(i * 2654435761u) >> 8;
+        for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0x010000u * uint32_t(i % 200 + 1);
+        s.Copy(0, 0, kW, kH, noise.data());
+        s.FillRect({0x00FF00, bsSolid}, c.fill);
+        s.Copy(c.x, c.y, c.w, c.h, picture.data());
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                uint32_t expected = noise[size_t(y) * kW + size_t(x)] | 0xFF000000u;
+                if (x >= c.fill.Left && x < c.fill.Right && y >= c.fill.Top && y < c.fill.Bottom)
+                    expected = 0xFF00FF00u;
+                if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h)
+                    expected = picture[size_t(y - c.y) * size_t(c.w) + size_t(x - c.x)] | 0xFF000000u;
+                ASSERT_EQ(Word(s, x, y), expected) << "fill " << c.fill.Left << "," << c.fill.Top
+                                                   << " picture " << c.x << "," << c.y << " at " << x
+                                                   << "," << y;
+            }
+    }
+}
+
+// Whatever follows a fill, the pixels are those of the fill written at once.
+TEST(SurfacePixels, AFillHeldBackEndsAsOneWrittenAtOnce) {
+    using Step = void (*)(TSurface&);
+    const Step steps[] = {
+        [](TSurface& s) { s.Line({43520, 2, psSolid, pmCopy}, {0, 45}, {59, 5}); },
+        [](TSurface& s) { s.Ellipse({153, 2, psSolid, pmCopy}, {0xFFFFFF, bsSolid}, Rect(5, 5, 45, 40)); },
+        [](TSurface& s) { s.FillRect({0x0000FF, bsSolid}, Rect(20, 20, 50, 45)); },
+        [](TSurface& s) { s.Resize(70, 30); },
+        [](TSurface& s) { s.Resize(40, 60); },
+        [](TSurface& s) { s.Copy(5, 5, 0, 10, nullptr); },
+        [](TSurface& s) { s.Clear(); },
+        [](TSurface&) {},
+    };
+    int n = 0;
+    for (Step step : steps) {
+        TSurface held(60, 50, kBackground), atOnce(60, 50, kBackground);
+        for (TSurface* s : {&held, &atOnce}) {
+            s->FillRect({0x00FF00, bsSolid}, Rect(10, 10, 40, 35));
+            if (s == &atOnce) s->Settle();
+            step(*s);
+        }
+        ASSERT_EQ(held.Width(), atOnce.Width());
+        ASSERT_EQ(held.Height(), atOnce.Height());
+        for (int y = 0; y < held.Height(); ++y)
+            for (int x = 0; x < held.Width(); ++x)
+                ASSERT_EQ(Word(held, x, y), Word(atOnce, x, y)) << "step " << n << " at " << x << "," << y;
+        ++n;
+    }
+}
+
 // The pixels the surface writes itself are those a painter would write.
 TEST(SurfacePixels, AFillAndALineMatchWhatAPainterDraws) {
     TSurface s(120, 90, kBackground);

@@ -159,8 +159,10 @@ struct TApplication::Native {
 
 TApplication::TApplication(int& argc, char** argv)
     : TComponent(nullptr), native_(std::make_unique<Native>()) {
-    if (QApplication::instance() == nullptr)
+    if (QApplication::instance() == nullptr) {
+        GuardedApplication::RasterOnly();
         native_->app = std::make_unique<GuardedApplication>(argc, argv);
+    }
     GuardedApplication::SetErrorHandler([this] { HandleException(); });
     GuardedApplication::SetQuitHandler([this] { EndSession(); });
     SetEventDispatcher(

@@ -51,7 +51,23 @@ TRect Grow(const TRect& r, int32_t by) {
 }  // namespace
 
 TSurface::TSurface(int32_t width, int32_t height, TColor background) : background_(background) {
-    image_ = MakeImage(std::max(width, 0), std::max(height, 0));
+    Adopt(MakeImage(std::max(width, 0), std::max(height, 0)));
+}
+
+void TSurface::Adopt(std::unique_ptr<Image> image) {
+    image_ = std::move(image);
+    words_ = reinterpret_cast<uint32_t*>(image_->pixels.bits());
+    stride_ = size_t(image_->pixels.bytesPerLine()) / 4;
+}
+
+void TSurface::FillWords(const TRect& r, uint32_t word) const {
+    for (int32_t y = r.Top; y < r.Bottom; ++y) std::fill_n(Row(y) + r.Left, r.Right - r.Left, word);
+}
+
+void TSurface::Settle() const {
+    if (!pending_.active) return;
+    pending_.active = false;
+    FillWords(pending_.rect, pending_.word);
 }
 
 // A new image of that size in the background colour, in lent memory where
@@ -71,6 +87,7 @@ std::unique_ptr<TSurface::Image> TSurface::MakeImage(int32_t width, int32_t heig
 
 // A new image of that size holding what it shares with the present one.
 std::unique_ptr<TSurface::Image> TSurface::Remade(int32_t width, int32_t height) const {
+    Settle();
     std::unique_ptr<Image> next = MakeImage(width, height);
     const int32_t rows = std::min(height, Height());
     const size_t bytes = size_t(std::min(width, Width())) * 4;
@@ -81,7 +98,7 @@ std::unique_ptr<TSurface::Image> TSurface::Remade(int32_t width, int32_t height)
 
 void TSurface::SetLender(Lender lender) {
     lender_ = std::move(lender);
-    image_ = Remade(Width(), Height());
+    Adopt(Remade(Width(), Height()));
 }
 
 const TSurface::Memory* TSurface::LentMemory() const { return image_->lent.get(); }
@@ -93,6 +110,7 @@ int32_t TSurface::Height() const { return image_->pixels.height(); }
 
 TColor TSurface::Pixel(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return -1;
+    Settle();
     QRgb p = image_->pixels.pixel(x, y);
     return TColor(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
 }
@@ -119,6 +137,7 @@ void TSurface::Touched(const TRect& r) {
 }
 
 void TSurface::Ellipse(const TPen& pen, const TBrush& brush, const TRect& b) {
+    Settle();
     {
         Painter p(image_->pixels);
         p.setPen(ToQPen(pen));
@@ -135,10 +154,10 @@ void TSurface::FillRect(const TBrush& brush, const TRect& rect) {
     const TRect r{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, Width()),
                   std::min(rect.Bottom, Height())};
     if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-    const uint32_t colour = Word(brush.Color);
-    for (int32_t y = r.Top; y < r.Bottom; ++y)
-        std::fill_n(reinterpret_cast<uint32_t*>(image_->pixels.scanLine(y)) + r.Left,
-                    r.Right - r.Left, colour);
+    Settle();
+    // Held back: a picture copied next over part of it (a wipe, then the
+    // next frame) leaves only the rest to fill.
+    pending_ = {r, Word(brush.Color), true};
     Changed(r);
 }
 
@@ -149,13 +168,13 @@ void TSurface::FillRect(const TBrush& brush, const TRect& rect) {
 void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
     const LineKey key{pen.Color, pen.Width, from, to};
     const bool again = lastLine_ == key && !touchedAll_;
-    std::vector<TRect> touched;
+    Settle();
+    std::vector<TRect>& touched = touchedScratch_;
     touched.swap(touchedSinceLine_);
     if (!again) {
         lineSpans_ = Rasterise(pen, from, to);
         lastLine_ = key;
     }
-    QImage& image = image_->pixels;
     const uint32_t colour = Word(pen.Color);
     auto write = [&](const TRect& limit) {
         TRect done = kNothing;
@@ -163,7 +182,7 @@ void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
             if (span.y < limit.Top || span.y >= limit.Bottom) continue;
             const int32_t x0 = std::max(span.x0, limit.Left), x1 = std::min(span.x1, limit.Right);
             if (x0 >= x1) continue;
-            std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(span.y)) + x0, x1 - x0, colour);
+            std::fill_n(Row(span.y) + x0, x1 - x0, colour);
             Include(done, {x0, span.y, x1, span.y + 1});
         }
         return done;
@@ -187,6 +206,7 @@ void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
     }
     // What the line itself changed is no reason to draw it again.
     touchedSinceLine_.clear();
+    touched.clear();
     touchedAll_ = false;
 }
 
@@ -236,28 +256,47 @@ void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height, const u
     const int64_t right = std::min<int64_t>(int64_t(x) + width, Width());
     const int64_t bottom = std::min<int64_t>(int64_t(y) + height, Height());
     if (left >= right || top >= bottom) return;
-    QImage& image = image_->pixels;
+    const TRect covered{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+    if (pending_.active) {
+        // Only what the picture does not cover: the bands above and below
+        // it, and beside it on its rows.
+        pending_.active = false;
+        const TRect& f = pending_.rect;
+        const int32_t midTop = std::max(f.Top, covered.Top), midBottom = std::min(f.Bottom, covered.Bottom);
+        if (midTop >= midBottom || f.Right <= covered.Left || f.Left >= covered.Right) {
+            FillWords(f, pending_.word);
+        } else {
+            FillWords({f.Left, f.Top, f.Right, midTop}, pending_.word);
+            FillWords({f.Left, midBottom, f.Right, f.Bottom}, pending_.word);
+            FillWords({f.Left, midTop, std::min(f.Right, covered.Left), midBottom}, pending_.word);
+            FillWords({std::max(f.Left, covered.Right), midTop, f.Right, midBottom}, pending_.word);
+        }
+    }
     for (int64_t row = top; row < bottom; ++row) {
         const uint32_t* from = pixels + (row - y) * int64_t(width) + (left - x);
-        uint32_t* to = reinterpret_cast<uint32_t*>(image.scanLine(int(row))) + left;
+        uint32_t* to = Row(int32_t(row)) + left;
         for (int64_t i = 0; i < right - left; ++i) to[i] = from[i] | 0xFF000000u;
     }
-    Changed({int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)});
+    Changed(covered);
 }
 
 void TSurface::Resize(int32_t width, int32_t height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == Width() && height == Height()) return;
-    image_ = Remade(width, height);
+    Adopt(Remade(width, height));
     lastLine_.reset();
 }
 
 void TSurface::Clear() {
+    pending_.active = false;
     image_->pixels.fill(Word(background_));
     lastLine_.reset();
     Changed({0, 0, Width(), Height()});
 }
 
-const uint8_t* TSurface::Bits() const { return image_->pixels.constBits(); }
+const uint8_t* TSurface::Bits() const {
+    Settle();
+    return reinterpret_cast<const uint8_t*>(words_);
+}
 int32_t TSurface::BytesPerLine() const { return int32_t(image_->pixels.bytesPerLine()); }

@@ -37,7 +37,12 @@ public:
     void Clear();
 
     // Rows top first, 0xFFRRGGBB, BytesPerLine apart: for presenting.
+    // Whatever is read from them, also through lent memory, is read after
+    // Settle (which Bits does itself).
     const uint8_t* Bits() const;
+    // Writes what drawing still holds back: a fill is written once the next
+    // step shows which of its pixels that step covers anyway.
+    void Settle() const;
     int32_t BytesPerLine() const;
 
     // Pixel memory lent by whoever presents the surface, such as memory the
@@ -79,10 +84,24 @@ private:
     std::optional<LineKey> lastLine_;
     std::vector<Span> lineSpans_;
     std::vector<TRect> touchedSinceLine_;
+    std::vector<TRect> touchedScratch_;  // kept, so that no tick allocates
     bool touchedAll_ = false;
     struct Image;
     std::unique_ptr<Image> MakeImage(int32_t width, int32_t height) const;
     std::unique_ptr<Image> Remade(int32_t width, int32_t height) const;
+    void Adopt(std::unique_ptr<Image> image);
+    uint32_t* Row(int32_t y) const { return words_ + size_t(y) * stride_; }
+    void FillWords(const TRect& r, uint32_t word) const;
+    // The fill not yet written, cut to the surface.
+    struct Pending {
+        TRect rect;
+        uint32_t word;
+        bool active = false;
+    };
+    mutable Pending pending_;
+    // The image's pixels, straight: no copy-on-write check a row.
+    uint32_t* words_ = nullptr;
+    size_t stride_ = 0;  // in words
     Lender lender_;
     std::unique_ptr<Image> image_;
     TColor background_;

@@ -85,6 +85,10 @@ class E2E(unittest.TestCase):
         for px, py in [(x + 10, y + h - 10), (x + w // 2, y + h // 2), (x + w - 5, y + 40)]:
             self.assertEqual(shot.at(px, py), WINDOW)
         self.assertEqual(len(self.menu_bar_items()), 2)
+        # A raster window: no OpenGL vendor library, Mesa or LLVM loaded.
+        maps = open("/proc/%d/maps" % self.program.pid).read()
+        for library in ("libEGL_mesa", "libGLX_mesa", "libLLVM", "_dri.so", "libgallium"):
+            self.assertNotIn(library, maps)
         self.choose(1)  # "Выход"
         self.assertEqual(self.wait_exit(), 0)
         self.assertEqual(self.display.windows(CAPTION), [])

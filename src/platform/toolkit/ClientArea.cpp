@@ -2,6 +2,7 @@
 #include "platform/toolkit/ClientArea.h"
 
 #include "platform/Surface.h"
+#include "platform/toolkit/WaylandShm.h"
 #include "platform/toolkit/XImagePut.h"
 
 #include <QAbstractEventDispatcher>
@@ -9,6 +10,10 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <climits>
 
 namespace {
 qint64 Area(const QRect& r) { return qint64(r.width()) * r.height(); }
@@ -18,7 +23,10 @@ ClientArea::ClientArea(QWidget* parent, TSurface& surface) : QWidget(parent), su
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);  // growing exposes only the new part
     setAutoFillBackground(false);
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) PresentDirectly();
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) PresentDirectly();
+    // Scaled, the window would have more pixels than the surface.
+    wayland_ = platform.startsWith(QLatin1String("wayland")) && qGuiApp->devicePixelRatio() == 1.0;
 }
 
 ClientArea::~ClientArea() = default;
@@ -28,12 +36,12 @@ void ClientArea::Changed(const QRect& r) {
         const QRect both = box.united(r);
         if (Area(both) <= (Area(box) + Area(r)) * 3 / 2 + 1024) {
             box = both;
-            if (!presenter_) update(box);
+            if (!Direct()) update(box);
             return;
         }
     }
     boxes_.push_back(r);
-    if (!presenter_) update(r);
+    if (!Direct()) update(r);
 }
 
 QPaintEngine* ClientArea::paintEngine() const {
@@ -41,9 +49,10 @@ QPaintEngine* ClientArea::paintEngine() const {
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) {
-    if (presenter_) {
+    if (wayland_ && !wlPresenter_) PresentOnWayland();
+    if (Direct()) {
         for (const QRect& r : event->region()) Put(r);
-        presenter_->Flush();
+        Flush();
         return;
     }
     boxes_.clear();
@@ -70,17 +79,74 @@ void ClientArea::PresentDirectly() {
         return;
     }
     surface_.SetLender(presenter_->Lender());
+    WatchLoop();
+}
+
+// Once the window has its surface, at its first paint: the subsurface is
+// placed by the window's commit that follows the paint.
+void ClientArea::PresentOnWayland() {
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    QWindow* top = window()->windowHandle();
+    if (native == nullptr || top == nullptr) return;
+    wlPresenter_ = TWaylandPresenter::Create(native->nativeResourceForIntegration("wl_display"),
+                                             native->nativeResourceForIntegration("compositor"),
+                                             native->nativeResourceForWindow("surface", top));
+    if (!wlPresenter_) {
+        wayland_ = false;  // the toolkit's path from now on
+        return;
+    }
+    placed_ = QPoint(INT_MIN, INT_MIN);
+    Place();
+    boxes_.clear();
+    wlPresenter_->Put(surface_, {0, 0, surface_.Width(), surface_.Height()});
+    WatchLoop();
+}
+
+// Where the client area is in the window's surface, which holds the
+// window's decorations too where the toolkit draws them.
+void ClientArea::Place() {
+    if (!wlPresenter_ || window()->windowHandle() == nullptr) return;
+    const QMargins m = window()->windowHandle()->frameMargins();
+    const QPoint at = mapTo(window(), QPoint(0, 0)) + QPoint(m.left(), m.top());
+    if (at == placed_) return;
+    placed_ = at;
+    wlPresenter_->Place(at.x(), at.y());
+}
+
+void ClientArea::moveEvent(QMoveEvent*) { Place(); }
+
+void ClientArea::resizeEvent(QResizeEvent* event) {
+    Place();
+    // The compositor keeps showing the old buffer until one of the new size
+    // comes, also where nothing else changes.
+    if (wlPresenter_) Changed(QRect(QPoint(0, 0), event->size()));
+}
+
+// The window's surface goes with the window: so does the subsurface.
+void ClientArea::hideEvent(QHideEvent*) { wlPresenter_.reset(); }
+
+void ClientArea::WatchLoop() {
+    if (watching_) return;
+    watching_ = true;
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] { PresentChanges(); });
 }
 
 void ClientArea::PresentChanges() {
-    if (boxes_.empty()) return;
+    if (boxes_.empty() && !(wlPresenter_ && wlPresenter_->Pending())) return;
+    if (!Direct()) return;
     for (const QRect& r : boxes_) Put(r);
     boxes_.clear();
-    presenter_->Flush();
+    Flush();
 }
 
 void ClientArea::Put(const QRect& r) {
-    presenter_->Put(surface_, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    const TRect box{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    if (presenter_) presenter_->Put(surface_, box);
+    if (wlPresenter_) wlPresenter_->Put(surface_, box);
+}
+
+void ClientArea::Flush() {
+    if (presenter_) presenter_->Flush();
+    if (wlPresenter_) wlPresenter_->Flush();
 }

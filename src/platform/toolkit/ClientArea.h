@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The client area of a form's window: presents the surface, draws nothing
 // of its own. On X it is an X window of its own into which the surface's
-// changed boxes go straight through the X connection, gathered until the
-// event loop is about to wait, with no repaint cycle of the toolkit in
-// between; exposures are presented from the surface too. Elsewhere
-// (Wayland, offscreen) the toolkit repaints it from the surface.
+// changed boxes go straight through the X connection; on Wayland a
+// subsurface of the window's, showing buffers shared with the compositor.
+// Either way the changes are gathered until the event loop is about to
+// wait, with no repaint cycle of the toolkit in between, and exposures are
+// presented from the surface too. Elsewhere (offscreen, or a scaled
+// window) the toolkit repaints it from the surface.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 class TSurface;
+class TWaylandPresenter;
 class TXImagePutter;
 
 class ClientArea final : public QWidget {
@@ -30,13 +34,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    bool Direct() const { return presenter_ || wlPresenter_; }
     void PresentDirectly();
+    void PresentOnWayland();
+    void Place();
+    void WatchLoop();
     void PresentChanges();
     void Put(const QRect& r);
+    void Flush();
 
     TSurface& surface_;
     std::vector<QRect> boxes_;
     std::unique_ptr<TXImagePutter> presenter_;
+    std::unique_ptr<TWaylandPresenter> wlPresenter_;
+    bool wayland_ = false;  // the subsurface is to be tried at the next paint
+    bool watching_ = false;
+    QPoint placed_;
 };

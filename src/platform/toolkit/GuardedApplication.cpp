@@ -1,12 +1,42 @@
 // SPDX-License-Identifier: MIT
 #include "platform/toolkit/GuardedApplication.h"
 
+#include <QLatin1String>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
 std::function<void()> errorHandler;
 std::function<void()> quitHandler;
+QtMessageHandler previousHandler = nullptr;
+
+// The toolkit warns that the buffer integration we chose not to have did not
+// load; nothing else is kept from the user.
+void WithoutGlNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && context.category != nullptr &&
+        std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
+        (message.startsWith(QLatin1String("Failed to load client buffer integration: \"none\"")) ||
+         message.startsWith(QLatin1String("Available client buffer integrations:"))))
+        return;
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
 }  // namespace
+
+void GuardedApplication::RasterOnly() {
+    if (std::getenv("QT_XCB_GL_INTEGRATION") == nullptr) setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    if (std::getenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") == nullptr) {
+        setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 1);
+        previousHandler = qInstallMessageHandler(WithoutGlNotes);
+    }
+}
 
 void GuardedApplication::SetErrorHandler(std::function<void()> handler) {
     errorHandler = std::move(handler);

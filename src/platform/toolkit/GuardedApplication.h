@@ -18,6 +18,11 @@ public:
     // would close the windows one by one.
     static void SetQuitHandler(std::function<void()> handler);
     bool notify(QObject* receiver, QEvent* event) override;
+    // Before the application object is made: the windows are drawn in memory
+    // and shown from shared memory, so unless the user chose one the toolkit
+    // gets no OpenGL integration and never loads an EGL or GLX vendor
+    // library, Mesa or LLVM (tens of megabytes, and a slower start).
+    static void RasterOnly();
 
 protected:
     bool event(QEvent* event) override;

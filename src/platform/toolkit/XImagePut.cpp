@@ -22,6 +22,7 @@ struct TXImagePutter::State {
     bool attachChecked = false;  // the first attach has been answered
     size_t maxRequest = 0;       // bytes in one request
     std::vector<uint8_t> rows;   // a box's rows gathered for a plain put
+    const TSurface::Memory* lent = nullptr;  // the segment lent last, while it lives
 };
 
 namespace {
@@ -32,6 +33,7 @@ public:
     SharedPixels(std::shared_ptr<TXImagePutter::State> state, xcb_shm_seg_t segment, uint8_t* bits)
         : state_(std::move(state)), segment_(segment), bits_(bits) {}
     ~SharedPixels() override {
+        if (state_->lent == this) state_->lent = nullptr;
         // The server detaches after every put already queued from it.
         if (!xcb_connection_has_error(state_->connection)) {
             xcb_shm_detach(state_->connection, segment_);
@@ -41,7 +43,6 @@ public:
     }
     uint8_t* Bits() override { return bits_; }
     xcb_shm_seg_t Segment() const { return segment_; }
-    const TXImagePutter::State* Owner() const { return state_.get(); }
 
 private:
     std::shared_ptr<TXImagePutter::State> state_;
@@ -152,7 +153,9 @@ TSurface::Lender TXImagePutter::Lender() {
         // The segment goes once both sides have let go; the server holds it
         // from the attach on, which it takes before any later request.
         shmctl(id, IPC_RMID, nullptr);
-        return std::make_unique<SharedPixels>(state, segment, static_cast<uint8_t*>(bits));
+        auto pixels = std::make_unique<SharedPixels>(state, segment, static_cast<uint8_t*>(bits));
+        state->lent = pixels.get();
+        return pixels;
     };
 }
 
@@ -166,8 +169,10 @@ void TXImagePutter::Put(const TSurface& surface, const TRect& box) {
                   std::min(box.Bottom, surface.Height())};
     if (r.Left >= r.Right || r.Top >= r.Bottom || xcb_connection_has_error(s.connection)) return;
     const auto width = uint16_t(r.Right - r.Left), height = uint16_t(r.Bottom - r.Top);
-    const auto* shared = dynamic_cast<const SharedPixels*>(surface.LentMemory());
-    if (shared != nullptr && shared->Owner() == state_.get()) {
+    surface.Settle();
+    // Our own segment is known by its address: no type check a put.
+    if (surface.LentMemory() != nullptr && surface.LentMemory() == s.lent) {
+        const auto* shared = static_cast<const SharedPixels*>(s.lent);
         xcb_shm_put_image(s.connection, s.window, s.gc, uint16_t(surface.Width()),
                           uint16_t(surface.Height()), uint16_t(r.Left), uint16_t(r.Top), width,
                           height, int16_t(r.Left), int16_t(r.Top), s.depth,

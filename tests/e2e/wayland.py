@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The built program on Wayland, in weston headless with the pixman renderer:
+what its client area shows, read back through the compositor's screenshots.
+A headless compositor has no seat, so the commands come through a preloaded
+remote control (tests/support/remote_control.cpp) that triggers the real menu
+actions and resizes the window.
+
+    wayland.py VELTRANO FRAMES_DIR REMOTE_CONTROL_SO [Wayland.test_NAME ...]
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from weston import Compositor
+from xdriver import Display, read_bmp24
+
+VELTRANO, FRAMES, REMOTE = (os.path.abspath(a) for a in sys.argv[1:4])
+SHOTS = os.environ.get("E2E_SHOTS", os.path.join(tempfile.gettempdir(), "e2e-shots"))
+WINDOW = (204, 204, 204)
+DARK_RED = (153, 0, 0)
+GREEN = (0, 170, 0)
+GL_STACK = ("libEGL_mesa", "libLLVM", "_dri.so", "libgallium", "libGLX_mesa")
+
+
+class Session(unittest.TestCase):
+    """The program started in a compositor of its own."""
+
+    def setUp(self):
+        self.compositor = Compositor()
+        self.work = tempfile.mkdtemp(dir=self.compositor.runtime)
+        self.commands = os.path.join(self.work, "commands")
+        self.signals = 0
+        self.stderr = open(os.path.join(self.work, "stderr"), "w+")
+        # The remote control is not sanitised, so it may come before the
+        # sanitizer's runtime.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        env = dict(self.compositor.env, LD_PRELOAD=REMOTE, REMOTE_CONTROL=self.commands,
+                   ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
+        self.program = subprocess.Popen([VELTRANO], cwd=FRAMES, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr)
+        out = self.commands + ".out"
+        self.wait_for(lambda: os.path.exists(out) and "ready" in open(out).read(), 10)
+        self.size = self.client_size()
+
+    def tearDown(self):
+        if self.program.poll() is None:
+            self.program.terminate()
+            self.program.wait(10)
+        self.stderr.close()
+        self.compositor.close()
+
+    @staticmethod
+    def wait_for(condition, seconds):
+        return Display.wait_for(condition, seconds)
+
+    def remote(self, *commands):
+        """Runs the commands in the program; their answers."""
+        with open(self.commands, "w") as f:
+            f.write("\n".join(commands) + "\n")
+        self.signals += 1
+        self.program.send_signal(signal.SIGUSR1)
+        done = "done %d" % self.signals
+        out = self.commands + ".out"
+        text = self.wait_for(lambda: os.path.exists(out) and done in open(out).read() and
+                             open(out).read(), 5)
+        answers = text.split(done)[0].strip().splitlines()
+        time.sleep(0.3)  # presented, and the compositor has repainted
+        return answers[-len(commands):]
+
+    def client_size(self):
+        answer = self.remote("client")[0].split()
+        return (int(answer[3]), int(answer[4])) if answer[0] == "client" else None
+
+    def shot(self, name):
+        return self.compositor.screenshot(os.path.join(SHOTS, "wayland-" + name + ".png"))
+
+    def client_origin(self, shot):
+        """The client area's top-left on the output: the first corner of a
+        block in the window colour, which nothing else on the output has (the
+        corner stays undrawn by every command)."""
+        width, height = 1024, 768
+        for y in range(1, height - 15):
+            for x in range(1, width - 15):
+                if (shot.at(x, y) == WINDOW and shot.at(x - 1, y) != WINDOW and
+                        shot.at(x, y - 1) != WINDOW and
+                        all(shot.at(x + d, y + e) == WINDOW for d in range(15) for e in range(15))):
+                    return x, y
+        self.fail("no client area on the output")
+
+    def expect_shows_only_the_window_colour(self, shot, origin, size, where):
+        ox, oy = origin
+        for y in range(0, size[1], 3):
+            for x in range(0, size[0], 3):
+                if shot.at(ox + x, oy + y) != WINDOW:
+                    self.fail("%s: %d,%d shows %s" % (where, x, y, shot.at(ox + x, oy + y)))
+
+
+class Wayland(Session):
+    def test_shows_its_client_area_without_a_gl_stack(self):
+        shot = self.shot("start")
+        origin = self.client_origin(shot)
+        w, h = self.size
+        self.expect_shows_only_the_window_colour(shot, origin, self.size, "at start")
+        self.assertNotEqual(shot.at(origin[0] + w, origin[1] + h // 2), WINDOW, "right of it")
+        self.assertNotEqual(shot.at(origin[0] + w // 2, origin[1] + h), WINDOW, "below it")
+        maps = open("/proc/%d/maps" % self.program.pid).read()
+        for library in GL_STACK:
+            self.assertNotIn(library, maps)
+        self.stderr.seek(0)
+        self.assertEqual(self.stderr.read(), "", "nothing said about buffer integrations")
+
+    def test_draws_figures_and_the_picture(self):
+        self.remote("item Действия Круг")
+        shot = self.shot("circle")
+        ox, oy = self.client_origin(shot)
+        self.assertEqual(shot.at(ox + 70, oy + 70), WINDOW)
+        self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED)
+        self.assertEqual(shot.at(ox + 50, oy + 70), DARK_RED)
+        self.remote("item Действия Показать Круг[1]")
+        shot = self.shot("picture")
+        frame = read_bmp24(os.path.join(FRAMES, "K0.bmp"))
+        for fy, row in enumerate(frame):
+            for fx, colour in enumerate(row):
+                if shot.at(ox + 20 + fx, oy + 20 + fy) != colour:
+                    self.fail("frame pixel %d,%d differs" % (fx, fy))
+
+    def test_rolls_the_wheel(self):
+        width, _ = self.size
+        origin = self.client_origin(self.shot("before-roll"))
+        ox, oy = origin
+        self.remote("item Действия Крутить круг")
+        started = time.monotonic()
+        ticks = max(1, (width - 125) // 8 + 1)
+        time.sleep(max(0.0, ticks * 0.1 + 1.0 - (time.monotonic() - started)))
+        shot = self.shot("rolled")
+        roll_x, roll_y = 8 * ticks, 2 * ticks
+        frame = read_bmp24(os.path.join(FRAMES, ["K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp",
+                                                 "K60.bmp", "K75.bmp"][ticks % 6]))
+        left, top = 20 + roll_x, 202 - roll_y
+        for fy in range(0, 80):  # above where the ramp crosses the frame
+            for fx in range(0, min(100, width - left)):
+                if shot.at(ox + left + fx, oy + top + fy) != frame[fy][fx]:
+                    self.fail("last frame pixel %d,%d differs" % (fx, fy))
+        self.assertEqual(shot.at(ox + left - 1, oy + top + 40), WINDOW)
+        ramp_x = 300
+        ramp_y = 320 - (ramp_x - 20) // 4
+        near = shot.where(GREEN, (ox + ramp_x - 2, oy + ramp_y - 2, ox + ramp_x + 3, oy + ramp_y + 3))
+        self.assertTrue(near, "the ramp is green")
+        time.sleep(0.5)
+        self.assertEqual(self.shot("stopped").raw, shot.raw, "the run has stopped")
+
+    def test_growing_keeps_the_drawing_and_shows_the_new_part_empty(self):
+        self.remote("item Действия Круг")
+        window = self.remote("window")[0].split()
+        self.remote("resize %d %d" % (int(window[1]) + 120, int(window[2]) + 90))
+        grown = self.wait_for(lambda: self.client_size() != self.size and self.client_size(), 5)
+        self.assertEqual(grown, (self.size[0] + 120, self.size[1] + 90))
+        shot = self.shot("grown")
+        ox, oy = self.client_origin(shot)
+        self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED, "the drawing stays")
+        w, h = self.size
+        self.expect_shows_only_the_window_colour(shot, (ox + w, oy), (120, grown[1]), "new right part")
+        self.expect_shows_only_the_window_colour(shot, (ox, oy + h), (grown[0], 90), "new bottom part")
+        self.assertNotEqual(shot.at(ox + grown[0], oy + 10), WINDOW, "right of the grown area")
+        self.remote("resize %d %d" % (int(window[1]) - 100, int(window[2]) - 100))
+        shrunk = self.wait_for(lambda: self.client_size() != grown and self.client_size(), 5)
+        shot = self.shot("shrunk")
+        ox, oy = self.client_origin(shot)
+        self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED, "the drawing stays")
+        self.assertNotEqual(shot.at(ox + shrunk[0] + 2, oy + 10), WINDOW, "the old size is gone")
+        self.assertNotEqual(shot.at(ox + 10, oy + shrunk[1] + 2), WINDOW, "the old size is gone")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])

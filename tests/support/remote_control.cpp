@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+// Preloaded into a Qt program where no input can be injected (a headless
+// Wayland compositor has no seat): on SIGUSR1 it runs the commands in the
+// file $REMOTE_CONTROL, one a line, and appends what they answer and then
+// "done N" (N counting the signals taken) to $REMOTE_CONTROL.out, where it
+// first writes "ready" once the program's event loop runs.
+//   item TOP [ITEM]   triggers the real menu action TOP, or ITEM of its menu
+//   client            answers "client X Y W H", the client area in the window
+//   window            answers "window W H", the window's inner size
+//   resize W H        resizes the window
+//   minimize | normal changes the window's state
+//   click X Y         a left click at X, Y of the window's inner area
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int wakeFds[2] = {-1, -1};
+int taken = 0;
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(wakeFds[1], &byte, 1);
+}
+
+QWidget* MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QMenuBar*>() != nullptr) return w;
+    return nullptr;
+}
+
+QAction* Find(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* a : actions)
+        if (QString(a->text()).remove('&') == text) return a;
+    return nullptr;
+}
+
+QString Run(const QString& line) {
+    const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+    QWidget* window = MainWindow();
+    if (w.isEmpty() || window == nullptr) return QStringLiteral("no window");
+    if (w[0] == "item" && w.size() >= 2) {
+        QAction* top = Find(window->findChild<QMenuBar*>()->actions(), w[1]);
+        if (top != nullptr && w.size() >= 3 && top->menu() != nullptr)
+            top = Find(top->menu()->actions(), w.mid(2).join(' '));
+        if (top == nullptr) return QStringLiteral("no item");
+        top->trigger();
+        return QStringLiteral("ok");
+    }
+    if (w[0] == "client") {
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (qobject_cast<QMenuBar*>(child) == nullptr)
+                return QStringLiteral("client %1 %2 %3 %4")
+                    .arg(child->x()).arg(child->y()).arg(child->width()).arg(child->height());
+        return QStringLiteral("no client");
+    }
+    if (w[0] == "window") return QStringLiteral("window %1 %2").arg(window->width()).arg(window->height());
+    if (w[0] == "resize" && w.size() == 3) {
+        window->resize(w[1].toInt(), w[2].toInt());
+        return QStringLiteral("ok");
+    }
+    if (w[0] == "minimize") {
+        window->setWindowState(Qt::WindowMinimized);
+        return QStringLiteral("ok");
+    }
+    if (w[0] == "normal") {
+        window->setWindowState(Qt::WindowNoState);
+        return QStringLiteral("ok");
+    }
+    if (w[0] == "click" && w.size() == 3) {
+        const QPoint at(w[1].toInt(), w[2].toInt());
+        QWidget* target = window->childAt(at) != nullptr ? window->childAt(at) : window;
+        const QPointF local = target->mapFrom(window, at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, local, target->mapToGlobal(local), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &e);
+        }
+        return QStringLiteral("ok");
+    }
+    return QStringLiteral("unknown");
+}
+
+void Append(const QString& text) {
+    QFile out(QString::fromLocal8Bit(qgetenv("REMOTE_CONTROL")) + ".out");
+    if (out.open(QIODevice::Append)) out.write((text + '\n').toUtf8());
+}
+
+void Take() {
+    char bytes[64];
+    while (read(wakeFds[0], bytes, sizeof bytes) > 0) {
+    }
+    const QString path = QString::fromLocal8Bit(qgetenv("REMOTE_CONTROL"));
+    QFile in(path);
+    QStringList answers;
+    if (in.open(QIODevice::ReadOnly)) {
+        for (const QString& line : QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts))
+            answers << Run(line);
+    }
+    answers << QStringLiteral("done %1").arg(++taken);
+    Append(answers.join('\n'));
+}
+
+void Start() {
+    if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] { Take(); });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+    QTimer::singleShot(0, qApp, [] { Append(QStringLiteral("ready")); });
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(Start)

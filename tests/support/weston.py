@@ -1,0 +1,63 @@
+# SPDX-License-Identifier: MIT
+"""A Wayland compositor of its own for a test: weston 10 headless with the
+pixman renderer (no GPU), 1024 x 768, in a runtime folder of its own, with
+its screenshooter open to clients (--debug)."""
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from xdriver import Shot
+
+SCREEN = (1024, 768)
+
+
+class Compositor:
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="weston-")
+        os.chmod(self.runtime, 0o700)
+        self.log = open(os.path.join(self.runtime, "weston.log"), "w")
+        # No animations: a window shows at once and as it is, never faded.
+        config = os.path.join(self.runtime, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\n"
+                    "focus-animation=none\nbackground-image=/nonexistent\nbackground-color=0xff102030\n"
+                    "panel-position=none\n")
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--socket=wayland-test",
+             "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--idle-time=0",
+             "--shell=desktop-shell.so", "--debug", "--config=" + config],
+            env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        socket = os.path.join(self.runtime, "wayland-test")
+        end = time.monotonic() + 20
+        while not os.path.exists(socket):
+            if self.weston.poll() is not None or time.monotonic() > end:
+                raise RuntimeError("weston did not start")
+            time.sleep(0.05)
+        self.env = dict(env, WAYLAND_DISPLAY="wayland-test", QT_QPA_PLATFORM="wayland")
+        time.sleep(0.5)  # the shell's own clients come up
+
+    def close(self):
+        self.weston.terminate()
+        self.weston.wait(10)
+        self.log.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def screenshot(self, save_as=None):
+        """The whole output, as the compositor shows it now."""
+        work = tempfile.mkdtemp(dir=self.runtime)
+        subprocess.run(["weston-screenshooter"], cwd=work, env=self.env, check=True,
+                       capture_output=True)
+        png = glob.glob(os.path.join(work, "*.png"))[0]
+        raw = subprocess.run(["/usr/bin/convert-im6.q16", png, "-depth", "8", "rgb:-"],
+                             capture_output=True, check=True).stdout
+        if save_as:
+            os.makedirs(os.path.dirname(save_as), exist_ok=True)
+            shutil.copy(png, save_as)
+        shutil.rmtree(work, ignore_errors=True)
+        return Shot(raw)
