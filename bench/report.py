@@ -115,11 +115,17 @@ lines += ["", "| ratio, round by round | veltrano ÷ bare Xlib | veltrano ÷ pla
 for label, key in [("program's CPU", "program_us_per_tick"),
                    ("X server's CPU", "server_us_per_tick"), ("whole tick", "whole_tick_us")]:
     lines.append("| %s | %s | %s |" % (label, ratio(ratios(key, "xlib")), ratio(ratios(key, "qt"))))
-lines += ["", "Goals: whole tick ≤ 1.5× the bare Xlib program's — %s; at most 2 wake-ups a"
-          % verdict(median(whole_x), 1.5, "%.2f×, %.2f× in the worst round" % (median(whole_x),
-                                                                               max(whole_x))),
-          "tick — %s." % verdict(max(tick["wakeups_per_tick"]), 2.0,
-                                 "%.2f at most" % max(tick["wakeups_per_tick"])), ""]
+own_x = ratios("program_us_per_tick", "xlib")
+lines += ["", "Goals: the program's own CPU ≤ 1.1× the bare Xlib program's — %s; the whole"
+          % verdict(median(own_x), 1.1, "%.2f×, %.2f× in the worst round" % (median(own_x),
+                                                                             max(own_x))),
+          "tick ≤ 1.05× — %s; at most 2 wake-ups a tick — %s."
+          % (verdict(median(whole_x), 1.05, "%.2f×, %.2f× in the worst round" % (median(whole_x),
+                                                                                max(whole_x))),
+             verdict(max(tick["wakeups_per_tick"]), 2.0,
+                     "%.2f at most" % max(tick["wakeups_per_tick"]))),
+          "Veltrano and both programs of ours are built alike: the release build's `-O3`,",
+          "with the same hardening flags, C and C++ alike.", ""]
 
 try:
     alone = next(b for b in load("tick.json")["benchmarks"] if b.get("aggregate_name") == "median")
@@ -191,7 +197,15 @@ error = max(tick["run_error_ms"])
 lines += ["", "Goals: no wake-up while idle — %s; a run within 5 ms of its nominal length — %s."
           % (verdict(idle, 0.0, "%.2f /s at most" % idle),
              verdict(error, 5.0, "%.1f ms at most, %d ticks" % (error, max(tick["ticks_seen"])))),
-          "", "Reproduce with `bench/run.sh` (it installs what it needs, builds a release build",
+          ""]
+
+wayland_path = os.path.join(results, "wayland.json")
+if os.path.exists(wayland_path):
+    import wayland_section  # noqa: E402
+    x_peak = median(values("veltrano", "peak_memory_kib"))
+    lines += list(wayland_section.section(load("wayland.json"), x_peak)) + [""]
+
+lines += ["Reproduce with `bench/run.sh` (it installs what it needs, builds a release build",
           "in `build/bench` and rewrites this file). On a machine busy with other work the",
           "ranges widen; the ratios of one run still compare like with like."]
 print("\n".join(lines))

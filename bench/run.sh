@@ -12,7 +12,7 @@ out="${1:-$root/docs/benchmarks.md}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELTRANO_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" \
     --target reader_bench tick_bench qt_window xlib_window present_probe veltrano \
-    veltrano-frames
+    veltrano-frames wayland_window wayland_probe remote_control
 
 results="$build/results"
 # The tests' Python helpers drive the X server for the program benchmarks.
@@ -25,6 +25,9 @@ QT_QPA_PLATFORM=offscreen "$build/bench/tick_bench" --benchmark_repetitions=5 \
 python3 "$root/bench/program_bench.py" "$build/veltrano" "$build/bench/qt_window" \
     "$build/bench/xlib_window" "$build/bench/libpresent_probe.so" "$root/frames" \
     "$results/program.json"
+python3 "$root/bench/wayland_bench.py" "$build/veltrano" "$build/bench/qt_window" \
+    "$build/bench/wayland_window" "$build/bench/libwayland_probe.so" \
+    "$build/tests/libremote_control.so" "$root/frames" "$results/wayland.json"
 python3 "$root/bench/sparse_frames.py" "$build/veltrano" "$root/frames" "$results/sparse.json" \
     >/dev/null
 python3 "$root/bench/report.py" "$results" >"$results/benchmarks.md"

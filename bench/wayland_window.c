@@ -229,6 +229,11 @@ int main(int argc, char** argv) {
     struct xdg_toplevel* toplevel = xdg_surface_get_toplevel(xdg);
     xdg_toplevel_add_listener(toplevel, &toplevel_listener, NULL);
     xdg_toplevel_set_title(toplevel, "wayland");
+    /* All opaque: the compositor need not draw what lies beneath. */
+    struct wl_region* opaque = wl_compositor_create_region(compositor);
+    wl_region_add(opaque, 0, 0, width, height);
+    wl_surface_set_opaque_region(surface, opaque);
+    wl_region_destroy(opaque);
     wl_surface_commit(surface);
     while (!configured)
         if (wl_display_dispatch(display) < 0) return 1;

@@ -4,14 +4,15 @@
 # test), skipping those already there. Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shm0-dev fonts-dejavu-core
-          groff-base)
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev libxcb-shm0-dev
+          libwayland-dev fonts-dejavu-core groff-base)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
                desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
                imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev debhelper
                git dbus mutter kwin-x11 kwin-style-breeze metacity xfwm4 x11-xserver-utils weston
-               xwayland clang-format clang-tidy flake8 shellcheck)
+               xwayland clang-format clang-tidy flake8 shellcheck
+               qt6-wayland wayland-protocols)
 fi
 
 missing=()

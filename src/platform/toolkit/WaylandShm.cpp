@@ -293,6 +293,13 @@ void TWaylandPresenter::Flush() {
     b->held = true;
     s.current = b;
     wl_surface_attach(s.surface, b->buffer, 0, 0);
+    if (width != s.shownWidth || height != s.shownHeight) {
+        // All opaque: the compositor need not draw the window beneath.
+        wl_region* opaque = wl_compositor_create_region(s.compositor);
+        wl_region_add(opaque, 0, 0, width, height);
+        wl_surface_set_opaque_region(s.surface, opaque);
+        wl_region_destroy(opaque);
+    }
     s.shownWidth = width;
     s.shownHeight = height;
     for (const TRect& r : s.queued)
