@@ -64,6 +64,9 @@ protected:
     void TearDown() override {
         presenter.reset();
         window.reset();
+        // The compositor's answers to what went, taken before the next test
+        // or the end: the protocol's objects are freed once it confirms them.
+        QTest::qWait(100);
     }
 
     // The compositor's whole output once everything sent has been taken.
