@@ -120,8 +120,8 @@ lines += ["", "Goals: the program's own CPU ≤ 1.1× the bare Xlib program's �
           % verdict(median(own_x), 1.1, "%.2f×, %.2f× in the worst round" % (median(own_x),
                                                                              max(own_x))),
           "tick ≤ 1.05× — %s; at most 2 wake-ups a tick — %s."
-          % (verdict(median(whole_x), 1.05, "%.2f×, %.2f× in the worst round" % (median(whole_x),
-                                                                                max(whole_x))),
+          % (verdict(median(whole_x), 1.05,
+                     "%.2f×, %.2f× in the worst round" % (median(whole_x), max(whole_x))),
              verdict(max(tick["wakeups_per_tick"]), 2.0,
                      "%.2f at most" % max(tick["wakeups_per_tick"]))),
           "Veltrano and both programs of ours are built alike: the release build's `-O3`,",

@@ -4,7 +4,8 @@
 client drawing the same animation, in weston 10 headless with the pixman
 renderer, measured in interleaved rounds of one run:
 
-    wayland_bench.py VELTRANO QT_WINDOW WAYLAND_WINDOW WAYLAND_PROBE_SO REMOTE_CONTROL_SO FRAMES_DIR OUT.json
+    wayland_bench.py VELTRANO QT_WINDOW WAYLAND_WINDOW WAYLAND_PROBE_SO REMOTE_CONTROL_SO \
+        FRAMES_DIR OUT.json
 
 A headless compositor has no input: veltrano's roll is started through its
 real menu action and the Qt program's by a click sent to its drawing area,
@@ -214,7 +215,8 @@ def main(veltrano, qt_window, wayland_window, probe, remote_so, frames, out):
             os.remove(control + ".out")
         sizer = subprocess.Popen([veltrano], cwd=frames, env=env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
-        wait_for(lambda: os.path.exists(control + ".out") and "ready" in open(control + ".out").read(), 10)
+        wait_for(lambda: os.path.exists(control + ".out") and
+                 "ready" in open(control + ".out").read(), 10)
         sizer.send_signal(signal.SIGUSR1)
         answer = wait_for(lambda: os.path.exists(control + ".out") and
                           "done" in open(control + ".out").read() and

@@ -94,7 +94,8 @@ def section(data, x_peak_kib):
                                ("peak memory, KiB", "peak_memory_kib", 0),
                                ("CPU while idle, ms/s", "idle_cpu_ms_per_s", 2),
                                ("wake-ups while idle, /s", "idle_wakeups_per_s", 2)]:
-        yield "| %s | %s | %s |" % (label, " | ".join(figure(values(n, key), digits) for n in NAMES),
+        cells = " | ".join(figure(values(n, key), digits) for n in NAMES)
+        yield "| %s | %s | %s |" % (label, cells,
                                     ratio(ratios(key, "qt")) if "idle" not in key else "—")
     yield "| EGL vendor library, Mesa or LLVM loaded | %s | — |" % " | ".join(
         "yes" if any(r["gl_stack_loaded"] for r in rows[n]) else "no" for n in NAMES)
@@ -108,6 +109,7 @@ def section(data, x_peak_kib):
            "≤ 0.6× the plain Qt program's — %s." % (
                verdict(median(whole), 1.5, "%.2f×, %.2f× in the worst round" % (median(whole),
                                                                                 max(whole))),
-               verdict(median(wake), 3.0, "%.2f (%.2f–%.2f)" % (median(wake), min(wake), max(wake))),
+               verdict(median(wake), 3.0,
+                       "%.2f (%.2f–%.2f)" % (median(wake), min(wake), max(wake))),
                verdict(peak, 1.1, "%.2f× (%.0f KiB on X)" % (peak, x_peak_kib)),
                verdict(median(start), 0.6, "%.2f× (median of the rounds' ratios)" % median(start))))

@@ -17,6 +17,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,8 +47,8 @@ static void load(int k, const char* name) {
     unsigned char row[300];
     for (int y = 99; y >= 0; --y) {
         if (fread(row, 1, 300, f) != 300) exit(1);
-        for (int x = 0; x < 100; ++x)
-            frames[k][y * 100 + x] =
+        for (size_t x = 0; x < 100; ++x)
+            frames[k][(size_t)y * 100 + x] =
                 0xFF000000u | (uint32_t)row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x];
     }
     fclose(f);
@@ -86,7 +87,8 @@ static void fill(box_t b, uint32_t colour) {
 static void draw(int k, int left, int top) {
     box_t b = clip((box_t){left, top, left + 100, top + 100});
     for (int y = b.top; y < b.bottom; ++y)
-        memcpy(pixels + y * width + b.left, frames[k] + (y - top) * 100 + (b.left - left),
+        memcpy(pixels + (ptrdiff_t)y * width + b.left,
+               frames[k] + (ptrdiff_t)(y - top) * 100 + (b.left - left),
                (size_t)(b.right - b.left) * 4);
 }
 
@@ -111,8 +113,8 @@ static struct wl_compositor* compositor;
 static struct wl_shm* shm;
 static struct xdg_wm_base* wm_base;
 
-static void global(void* data, struct wl_registry* registry, uint32_t name,
-                   const char* interface, uint32_t version) {
+static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
+                   uint32_t version) {
     (void)data, (void)version;
     if (strcmp(interface, "wl_compositor") == 0)
         compositor = wl_registry_bind(registry, name, &wl_compositor_interface, 4);
@@ -148,14 +150,14 @@ static void toplevel_close(void* data, struct xdg_toplevel* toplevel) {
     (void)data, (void)toplevel;
     closed = 1;
 }
-static const struct xdg_toplevel_listener toplevel_listener = {
-    .configure = toplevel_configure, .close = toplevel_close};
+static const struct xdg_toplevel_listener toplevel_listener = {.configure = toplevel_configure,
+                                                               .close = toplevel_close};
 
 typedef struct {
     struct wl_buffer* buffer;
     uint32_t* bits;
-    int held;     /* by the compositor, from its commit to its release */
-    box_t stale;  /* what changed since it was last brought up to date */
+    int held;    /* by the compositor, from its commit to its release */
+    box_t stale; /* what changed since it was last brought up to date */
 } buffer_t;
 static buffer_t buffers[2];
 
@@ -177,7 +179,7 @@ static void present(box_t changed) {
     if (b == NULL || empty(changed)) return; /* shown once one comes back */
     box_t s = clip(b->stale);
     for (int y = s.top; y < s.bottom; ++y)
-        memcpy(b->bits + y * width + s.left, pixels + y * width + s.left,
+        memcpy(b->bits + (ptrdiff_t)y * width + s.left, pixels + (ptrdiff_t)y * width + s.left,
                (size_t)(s.right - s.left) * 4);
     b->stale = nothing;
     b->held = 1;
@@ -281,7 +283,8 @@ int main(int argc, char** argv) {
             wipe = (box_t){rollX + 20, 200 - rollY, rollX + 140, 300 - rollY};
             rollX += 8;
             draw(frame, rollX + 20, 200 - rollY);
-            changed = clip(unite(changed, (box_t){rollX + 20, 200 - rollY, rollX + 120, 300 - rollY}));
+            changed =
+                clip(unite(changed, (box_t){rollX + 20, 200 - rollY, rollX + 120, 300 - rollY}));
             rollY += 2;
             ramp();
             present(changed);

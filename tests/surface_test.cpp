@@ -122,7 +122,7 @@ TEST(SurfacePixels, AFillThenAPictureEndAsWrittenInTurn) {
     constexpr int kW = 60, kH = 50;
     struct Case {
         TRect fill;
-        int x, y, w, h;  // the picture
+        int x = 0, y = 0, w = 0, h = 0;  // the picture
     };
     const Case cases[] = {
         {Rect(10, 10, 40, 35), 18, 10, 20, 25},   // inside, as the wheel's next frame
@@ -138,7 +138,7 @@ TEST(SurfacePixels, AFillThenAPictureEndAsWrittenInTurn) {
     };
     for (const Case& c : cases) {
         TSurface s(kW, kH, kBackground);
-        std::vector<uint32_t> noise(kW * kH), picture(size_t(c.w) * size_t(c.h));
+        std::vector<uint32_t> noise(size_t(kW) * kH), picture(size_t(c.w) * size_t(c.h));
         for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint32_t(i * 2654435761u) >> 8;
         for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0x010000u * uint32_t(i % 200 + 1);
         s.Copy(0, 0, kW, kH, noise.data());
@@ -150,10 +150,11 @@ TEST(SurfacePixels, AFillThenAPictureEndAsWrittenInTurn) {
                 if (x >= c.fill.Left && x < c.fill.Right && y >= c.fill.Top && y < c.fill.Bottom)
                     expected = 0xFF00FF00u;
                 if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h)
-                    expected = picture[size_t(y - c.y) * size_t(c.w) + size_t(x - c.x)] | 0xFF000000u;
-                ASSERT_EQ(Word(s, x, y), expected) << "fill " << c.fill.Left << "," << c.fill.Top
-                                                   << " picture " << c.x << "," << c.y << " at " << x
-                                                   << "," << y;
+                    expected =
+                        picture[size_t(y - c.y) * size_t(c.w) + size_t(x - c.x)] | 0xFF000000u;
+                ASSERT_EQ(Word(s, x, y), expected)
+                    << "fill " << c.fill.Left << "," << c.fill.Top << " picture " << c.x << ","
+                    << c.y << " at " << x << "," << y;
             }
     }
 }
@@ -162,9 +163,15 @@ TEST(SurfacePixels, AFillThenAPictureEndAsWrittenInTurn) {
 TEST(SurfacePixels, AFillHeldBackEndsAsOneWrittenAtOnce) {
     using Step = void (*)(TSurface&);
     const Step steps[] = {
-        [](TSurface& s) { s.Line({43520, 2, psSolid, pmCopy}, {0, 45}, {59, 5}); },
-        [](TSurface& s) { s.Ellipse({153, 2, psSolid, pmCopy}, {0xFFFFFF, bsSolid}, Rect(5, 5, 45, 40)); },
-        [](TSurface& s) { s.FillRect({0x0000FF, bsSolid}, Rect(20, 20, 50, 45)); },
+        [](TSurface& s) {
+            s.Line({43520, 2, psSolid, pmCopy}, {0, 45}, {59, 5});
+        },
+        [](TSurface& s) {
+            s.Ellipse({153, 2, psSolid, pmCopy}, {0xFFFFFF, bsSolid}, Rect(5, 5, 45, 40));
+        },
+        [](TSurface& s) {
+            s.FillRect({0x0000FF, bsSolid}, Rect(20, 20, 50, 45));
+        },
         [](TSurface& s) { s.Resize(70, 30); },
         [](TSurface& s) { s.Resize(40, 60); },
         [](TSurface& s) { s.Copy(5, 5, 0, 10, nullptr); },
@@ -183,7 +190,8 @@ TEST(SurfacePixels, AFillHeldBackEndsAsOneWrittenAtOnce) {
         ASSERT_EQ(held.Height(), atOnce.Height());
         for (int y = 0; y < held.Height(); ++y)
             for (int x = 0; x < held.Width(); ++x)
-                ASSERT_EQ(Word(held, x, y), Word(atOnce, x, y)) << "step " << n << " at " << x << "," << y;
+                ASSERT_EQ(Word(held, x, y), Word(atOnce, x, y))
+                    << "step " << n << " at " << x << "," << y;
         ++n;
     }
 }

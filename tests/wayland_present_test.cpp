@@ -6,15 +6,15 @@
 #include "platform/Surface.h"
 #include "platform/toolkit/WaylandShm.h"
 
+#include <qpa/qplatformnativeinterface.h>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QRasterWindow>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <gtest/gtest.h>
 
@@ -48,9 +48,10 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-        presenter = TWaylandPresenter::Create(native->nativeResourceForIntegration("wl_display"),
-                                              native->nativeResourceForIntegration("compositor"),
-                                              native->nativeResourceForWindow("surface", window.get()));
+        presenter =
+            TWaylandPresenter::Create(native->nativeResourceForIntegration("wl_display"),
+                                      native->nativeResourceForIntegration("compositor"),
+                                      native->nativeResourceForWindow("surface", window.get()));
         ASSERT_NE(presenter, nullptr);
         // In the window's surface, which holds the toolkit's decorations too.
         const QMargins m = window->frameMargins();
@@ -161,7 +162,8 @@ TEST_F(WaylandPresenterTest, HeldBuffersAreNeverWrittenAndTheLastPictureShows) {
     TSurface s(kWidth, kHeight, kBackground);
     int flushesWithAHeldBuffer = 0;
     for (int i = 0; i < 60; ++i) {  // faster than the compositor gives buffers back
-        const TRect box = Rect(i * 2 % kWidth, i * 3 % kHeight, i * 2 % kWidth + 40, i * 3 % kHeight + 30);
+        const TRect box =
+            Rect(i * 2 % kWidth, i * 3 % kHeight, i * 2 % kWidth + 40, i * 3 % kHeight + 30);
         s.FillRect({TColor(0x101010 * (i % 15 + 1)), bsSolid}, box);
         presenter->Put(s, box);
         const auto held = Held(*presenter);

@@ -262,7 +262,8 @@ void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height, const u
         // it, and beside it on its rows.
         pending_.active = false;
         const TRect& f = pending_.rect;
-        const int32_t midTop = std::max(f.Top, covered.Top), midBottom = std::min(f.Bottom, covered.Bottom);
+        const int32_t midTop = std::max(f.Top, covered.Top),
+                      midBottom = std::min(f.Bottom, covered.Bottom);
         if (midTop >= midBottom || f.Right <= covered.Left || f.Left >= covered.Right) {
             FillWords(f, pending_.word);
         } else {

@@ -94,8 +94,8 @@ private:
     void FillWords(const TRect& r, uint32_t word) const;
     // The fill not yet written, cut to the surface.
     struct Pending {
-        TRect rect;
-        uint32_t word;
+        TRect rect{};
+        uint32_t word = 0;
         bool active = false;
     };
     mutable Pending pending_;

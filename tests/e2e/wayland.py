@@ -149,7 +149,8 @@ class Wayland(Session):
         self.assertEqual(shot.at(ox + left - 1, oy + top + 40), WINDOW)
         ramp_x = 300
         ramp_y = 320 - (ramp_x - 20) // 4
-        near = shot.where(GREEN, (ox + ramp_x - 2, oy + ramp_y - 2, ox + ramp_x + 3, oy + ramp_y + 3))
+        near = shot.where(GREEN, (ox + ramp_x - 2, oy + ramp_y - 2,
+                                  ox + ramp_x + 3, oy + ramp_y + 3))
         self.assertTrue(near, "the ramp is green")
         time.sleep(0.5)
         self.assertEqual(self.shot("stopped").raw, shot.raw, "the run has stopped")
@@ -164,8 +165,10 @@ class Wayland(Session):
         ox, oy = self.client_origin(shot)
         self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED, "the drawing stays")
         w, h = self.size
-        self.expect_shows_only_the_window_colour(shot, (ox + w, oy), (120, grown[1]), "new right part")
-        self.expect_shows_only_the_window_colour(shot, (ox, oy + h), (grown[0], 90), "new bottom part")
+        self.expect_shows_only_the_window_colour(shot, (ox + w, oy), (120, grown[1]),
+                                                 "new right part")
+        self.expect_shows_only_the_window_colour(shot, (ox, oy + h), (grown[0], 90),
+                                                 "new bottom part")
         self.assertNotEqual(shot.at(ox + grown[0], oy + 10), WINDOW, "right of the grown area")
         self.remote("resize %d %d" % (int(window[1]) - 100, int(window[2]) - 100))
         shrunk = self.wait_for(lambda: self.client_size() != grown and self.client_size(), 5)

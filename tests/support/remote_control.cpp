@@ -65,10 +65,14 @@ QString Run(const QString& line) {
         for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (qobject_cast<QMenuBar*>(child) == nullptr)
                 return QStringLiteral("client %1 %2 %3 %4")
-                    .arg(child->x()).arg(child->y()).arg(child->width()).arg(child->height());
+                    .arg(child->x())
+                    .arg(child->y())
+                    .arg(child->width())
+                    .arg(child->height());
         return QStringLiteral("no client");
     }
-    if (w[0] == "window") return QStringLiteral("window %1 %2").arg(window->width()).arg(window->height());
+    if (w[0] == "window")
+        return QStringLiteral("window %1 %2").arg(window->width()).arg(window->height());
     if (w[0] == "resize" && w.size() == 3) {
         window->resize(w[1].toInt(), w[2].toInt());
         return QStringLiteral("ok");

@@ -23,8 +23,8 @@ class Compositor:
         config = os.path.join(self.runtime, "weston.ini")
         with open(config, "w") as f:
             f.write("[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\n"
-                    "focus-animation=none\nbackground-image=/nonexistent\nbackground-color=0xff102030\n"
-                    "panel-position=none\n")
+                    "focus-animation=none\nbackground-image=/nonexistent\n"
+                    "background-color=0xff102030\npanel-position=none\n")
         env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)

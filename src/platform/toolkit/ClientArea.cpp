@@ -5,13 +5,13 @@
 #include "platform/toolkit/WaylandShm.h"
 #include "platform/toolkit/XImagePut.h"
 
+#include <qpa/qplatformnativeinterface.h>
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <climits>
 

@@ -12,9 +12,6 @@
 
 namespace {
 
-// A box no rectangle is outside of once included.
-constexpr TRect kNothing{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-
 bool Empty(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
 
 TRect United(const TRect& a, const TRect& b) {
@@ -45,7 +42,7 @@ void Add(std::vector<TRect>& boxes, const TRect& r) {
 
 bool LittleEndian() {
     const uint32_t one = 1;
-    uint8_t first;
+    uint8_t first = 0;
     std::memcpy(&first, &one, 1);
     return first == 1;
 }
@@ -58,9 +55,9 @@ struct TWaylandPresenter::State {
         uint8_t* bits = nullptr;
         size_t bytes = 0;
         int32_t width = 0, height = 0;
-        bool held = false;     // by the compositor, from its commit to its release
-        uint64_t releases = 0;  // given back so often
-        bool outdated = false;  // of an earlier size: goes once released
+        bool held = false;         // by the compositor, from its commit to its release
+        uint64_t releases = 0;     // given back so often
+        bool outdated = false;     // of an earlier size: goes once released
         std::vector<TRect> stale;  // changed since it was last brought up to date
     };
 
@@ -76,8 +73,8 @@ struct TWaylandPresenter::State {
     std::vector<std::unique_ptr<Buffer>> buffers;
     std::vector<TRect> queued, merged;
     const TSurface* source = nullptr;
-    const Buffer* current = nullptr;  // the one last committed
-    bool attached = false;  // a buffer is shown
+    const Buffer* current = nullptr;          // the one last committed
+    bool attached = false;                    // a buffer is shown
     int32_t shownWidth = 0, shownHeight = 0;  // of the buffer last committed
 
     ~State() {
@@ -103,7 +100,8 @@ struct TWaylandPresenter::State {
     static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t) {
         auto* s = static_cast<State*>(data);
-        if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && s->subcompositor == nullptr)
+        if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 &&
+            s->subcompositor == nullptr)
             s->subcompositor = static_cast<wl_subcompositor*>(
                 wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
         else if (std::strcmp(interface, wl_shm_interface.name) == 0 && s->shm == nullptr)
@@ -312,10 +310,9 @@ void TWaylandPresenter::Flush() {
 
 std::vector<TWaylandPresenter::BufferView> TWaylandPresenter::Buffers() const {
     std::vector<BufferView> views;
-    for (const auto& b : state_->buffers) views.push_back({b->bits, b->width, b->height, b->held, b->releases});
+    for (const auto& b : state_->buffers)
+        views.push_back({b->bits, b->width, b->height, b->held, b->releases});
     return views;
 }
 
-void TWaylandPresenter::Sync() {
-    wl_display_roundtrip_queue(state_->display, state_->queue);
-}
+void TWaylandPresenter::Sync() { wl_display_roundtrip_queue(state_->display, state_->queue); }
