@@ -16,8 +16,11 @@ import tempfile
 import time
 import unittest
 
-from weston import Compositor
+from needs import require
+from weston import WESTON_TOOLS, Compositor
 from xdriver import Display, read_bmp24
+
+require(*WESTON_TOOLS)
 
 VELTRANO, FRAMES, REMOTE = (os.path.abspath(a) for a in sys.argv[1:4])
 SHOTS = os.environ.get("E2E_SHOTS", os.path.join(tempfile.gettempdir(), "e2e-shots"))

@@ -6,7 +6,10 @@ command's status: in_weston.py COMMAND [ARGS]"""
 import subprocess
 import sys
 
-from weston import Compositor
+from needs import require
+from weston import WESTON_TOOLS, Compositor
+
+require(*WESTON_TOOLS)
 
 if len(sys.argv) < 2:
     sys.exit(__doc__)

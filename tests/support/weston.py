@@ -12,6 +12,9 @@ import time
 from xdriver import Shot
 
 SCREEN = (1024, 768)
+# What a test in a compositor of its own runs: the compositor, its
+# screenshooter, and ImageMagick to read the screenshots.
+WESTON_TOOLS = ("weston", "weston-screenshooter", "/usr/bin/convert-im6.q16")
 
 
 class Compositor:
