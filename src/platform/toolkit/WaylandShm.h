@@ -35,7 +35,8 @@ public:
     // Whether something is queued and not yet shown.
     bool Pending() const;
 
-    // What each buffer holds now and whether the compositor holds it.
+    // For tests: what each buffer holds now and whether the compositor
+    // holds it.
     struct BufferView {
         const uint8_t* bits;
         int32_t width, height;
@@ -43,7 +44,7 @@ public:
         uint64_t releases;  // how often the compositor gave it back
     };
     std::vector<BufferView> Buffers() const;
-    // Waits for the compositor to answer everything sent so far.
+    // For tests: waits for the compositor to answer everything sent so far.
     void Sync();
 
     struct State;
