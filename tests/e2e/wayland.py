@@ -33,12 +33,16 @@ GL_STACK = ("libEGL_mesa", "libLLVM", "_dri.so", "libgallium", "libGLX_mesa")
 class Session(unittest.TestCase):
     """The program started in a compositor of its own."""
 
+    # Cleanups, not tearDown: they run also when setUp fails half-way, so
+    # that no compositor or program outlives its test.
     def setUp(self):
         self.compositor = Compositor()
+        self.addCleanup(self.compositor.close)
         self.work = tempfile.mkdtemp(dir=self.compositor.runtime)
         self.commands = os.path.join(self.work, "commands")
         self.signals = 0
         self.stderr = open(os.path.join(self.work, "stderr"), "w+")
+        self.addCleanup(self.stderr.close)
         # The remote control is not sanitised, so it may come before the
         # sanitizer's runtime.
         asan = os.environ.get("ASAN_OPTIONS", "")
@@ -46,16 +50,15 @@ class Session(unittest.TestCase):
                    ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
         self.program = subprocess.Popen([VELTRANO], cwd=FRAMES, env=env, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr)
+        self.addCleanup(self.end_program)
         out = self.commands + ".out"
         self.wait_for(lambda: os.path.exists(out) and "ready" in open(out).read(), 10)
         self.size = self.client_size()
 
-    def tearDown(self):
+    def end_program(self):
         if self.program.poll() is None:
             self.program.terminate()
             self.program.wait(10)
-        self.stderr.close()
-        self.compositor.close()
 
     @staticmethod
     def wait_for(condition, seconds):

@@ -40,14 +40,16 @@ class Compositor:
         end = time.monotonic() + 20
         while not os.path.exists(socket):
             if self.weston.poll() is not None or time.monotonic() > end:
+                self.close()
                 raise RuntimeError("weston did not start")
             time.sleep(0.05)
         self.env = dict(env, WAYLAND_DISPLAY="wayland-test", QT_QPA_PLATFORM="wayland")
         time.sleep(0.5)  # the shell's own clients come up
 
     def close(self):
-        self.weston.terminate()
-        self.weston.wait(10)
+        if self.weston.poll() is None:
+            self.weston.terminate()
+            self.weston.wait(10)
         self.log.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
