@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -221,8 +222,10 @@ TEST(SurfacePixels, AFillAndALineMatchWhatAPainterDraws) {
 class Lender {
 public:
     struct Block final : TSurface::Memory {
+        // Sizes past `held` pixels get memory in name only, as memory mapped
+        // but never touched would be.
         Block(Lender& lender, int32_t w, int32_t h)
-            : owner(lender), bytes(size_t(w) * size_t(h) * 4) {
+            : owner(lender), bytes(std::min<size_t>(size_t(w) * size_t(h), held) * 4) {
             ++owner.live;
         }
         ~Block() override { --owner.live; }
@@ -240,6 +243,7 @@ public:
     std::vector<TPoint> asked;
     int live = 0;
     bool refuse = false;
+    static constexpr size_t held = size_t(1) << 24;
 };
 
 std::vector<TColor> Snapshot(const TSurface& s) {
@@ -291,6 +295,47 @@ TEST(SurfaceMemory, MovesIntoLentMemoryKeepingItsPixelsAndGivesItBack) {
         EXPECT_EQ(s.Pixel(29, 19), kBackground);
     }
     EXPECT_EQ(lender.live, 0);
+}
+
+// A row of INT32_MAX words is more than an image can hold: the allocation
+// fails at once, as one larger than the memory left does.
+TEST(SurfaceMemory, ASizeWithoutMemoryKeepsThePixelsItHasAndTheNextResizeTriesAgain) {
+    Lender lender;
+    TSurface s(60, 50, kBackground);
+    s.SetLender(lender.Function());
+    s.FillRect({0x0000FF, bsSolid}, Rect(10, 10, 40, 30));
+    const std::vector<TColor> drawn = Snapshot(s);
+    const TSurface::Memory* memory = s.LentMemory();
+    for (bool lends : {true, false}) {
+        lender.refuse = !lends;
+        SCOPED_TRACE(lends ? "lent memory for the size" : "no memory lent");
+        EXPECT_FALSE(s.Resize(INT32_MAX, 2));
+        EXPECT_EQ(s.Width(), 60);
+        EXPECT_EQ(s.Height(), 50);
+        EXPECT_EQ(Snapshot(s), drawn);
+        EXPECT_EQ(s.LentMemory(), memory);
+        EXPECT_EQ(lender.live, 1);
+    }
+    // Drawing stays inside what exists.
+    std::vector<TRect> changed;
+    s.OnChanged = [&](const TRect& r) { changed.push_back(r); };
+    s.FillRect({0x00FF00, bsSolid}, Rect(50, 40, 5000, 5000));
+    s.Line({0x00FF00, 3, psSolid, pmCopy}, {0, 49}, {100000, 49});
+    s.Ellipse({0x00FF00, 2, psSolid, pmCopy}, {0x00FF00, bsSolid}, Rect(55, 45, 3000, 3000));
+    ASSERT_FALSE(changed.empty());
+    for (const TRect& r : changed)
+        EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= 60 && r.Bottom <= 50)
+            << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+    EXPECT_EQ(s.Pixel(59, 49), 0x00FF00);
+
+    lender.refuse = false;
+    EXPECT_TRUE(s.Resize(70, 55));
+    EXPECT_EQ(s.Width(), 70);
+    EXPECT_EQ(s.Pixel(20, 20), 0x0000FF);
+    EXPECT_EQ(s.Pixel(59, 49), 0x00FF00);
+    EXPECT_EQ(s.Pixel(65, 52), kBackground);
+    EXPECT_NE(s.LentMemory(), nullptr);
+    EXPECT_EQ(lender.live, 1);
 }
 
 }  // namespace

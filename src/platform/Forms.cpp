@@ -128,6 +128,10 @@ void TForm::HandleNeeded() {
     };
     w.setWindowTitle(Q(Caption));
     w.OnClose = [this] { Close(); };
+    w.OnShortOfMemory = [] {
+        if (Application != nullptr)
+            Application->ShowException(EOutOfResources(msg::kOutOfResources));
+    };
     if (Menu != nullptr)
         w.AddMenu(Menu->Items->Items(), [this](TMenuItem* item) { RunCommand(*this, item); });
     native_ = std::move(native);

@@ -71,7 +71,7 @@ void TSurface::Settle() const {
 }
 
 // A new image of that size in the background colour, in lent memory where
-// the lender gives some.
+// the lender gives some; null when no memory for it can be had.
 std::unique_ptr<TSurface::Image> TSurface::MakeImage(int32_t width, int32_t height) const {
     auto image = std::make_unique<Image>();
     if (lender_ && width > 0 && height > 0) image->lent = lender_(width, height);
@@ -81,14 +81,18 @@ std::unique_ptr<TSurface::Image> TSurface::MakeImage(int32_t width, int32_t heig
     } else {
         image->pixels = QImage(width, height, QImage::Format_RGB32);
     }
+    // A failed allocation leaves the image null.
+    if (image->pixels.isNull() && width > 0 && height > 0) return nullptr;
     image->pixels.fill(Word(background_));
     return image;
 }
 
-// A new image of that size holding what it shares with the present one.
+// A new image of that size holding what it shares with the present one, or
+// null.
 std::unique_ptr<TSurface::Image> TSurface::Remade(int32_t width, int32_t height) const {
     Settle();
     std::unique_ptr<Image> next = MakeImage(width, height);
+    if (!next) return nullptr;
     const int32_t rows = std::min(height, Height());
     const size_t bytes = size_t(std::min(width, Width())) * 4;
     for (int32_t y = 0; y < rows; ++y)
@@ -98,7 +102,8 @@ std::unique_ptr<TSurface::Image> TSurface::Remade(int32_t width, int32_t height)
 
 void TSurface::SetLender(Lender lender) {
     lender_ = std::move(lender);
-    Adopt(Remade(Width(), Height()));
+    // Where no lent memory can be had, the pixels stay in their own.
+    if (std::unique_ptr<Image> next = Remade(Width(), Height())) Adopt(std::move(next));
 }
 
 const TSurface::Memory* TSurface::LentMemory() const { return image_->lent.get(); }
@@ -281,12 +286,15 @@ void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height, const u
     Changed(covered);
 }
 
-void TSurface::Resize(int32_t width, int32_t height) {
+bool TSurface::Resize(int32_t width, int32_t height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == Width() && height == Height()) return;
-    Adopt(Remade(width, height));
+    if (width == Width() && height == Height()) return true;
+    std::unique_ptr<Image> next = Remade(width, height);
+    if (!next) return false;
+    Adopt(std::move(next));
     lastLine_.reset();
+    return true;
 }
 
 void TSurface::Clear() {

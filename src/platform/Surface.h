@@ -31,8 +31,11 @@ public:
     void Copy(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels);
 
     // New size: what both sizes share stays, what is new shows the
-    // background, what was cut off is gone.
-    void Resize(int32_t width, int32_t height);
+    // background, what was cut off is gone. Where no memory can be had for
+    // the new size, the surface keeps its pixels at the size it has and
+    // returns false; drawing stays cut to that size, and the next resize
+    // asks again.
+    bool Resize(int32_t width, int32_t height);
     // Everything back to the background, as after an exposure.
     void Clear();
 

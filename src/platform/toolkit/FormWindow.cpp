@@ -72,7 +72,17 @@ void FormWindow::Layout() {
     bar_->setVisible(HasMenu());
     bar_->setGeometry(0, 0, width(), barHeight);
     client_->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
-    surface_.Resize(client_->width(), client_->height());
+    if (surface_.Resize(client_->width(), client_->height())) {
+        memoryShort_ = false;
+    } else if (!memoryShort_) {
+        memoryShort_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (OnShortOfMemory) OnShortOfMemory();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void FormWindow::PlaceOuter(int left, int top, int width, int height) {

@@ -50,6 +50,9 @@ public:
     // The close box, Close on the window menu, Alt+F4: the window stays
     // until this decides.
     std::function<void()> OnClose;
+    // No memory for a surface of the client area's size: called once, after
+    // the resize, until the surface has the client area's size again.
+    std::function<void()> OnShortOfMemory;
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -69,6 +72,7 @@ private:
     ClientArea* client_;
     QRect outer_;
     bool pendingOuter_ = false;
+    bool memoryShort_ = false;  // the surface is smaller than the client area
     QElapsedTimer shown_;
     std::unique_ptr<TXFrame> frame_;  // on X
     TFrameExtents extents_;           // the frame the window is sized for
