@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The X presenter against a real X server: what it puts is what the window
-// then shows, from shared memory and through the connection alike. Run in
-// an X server of its own (tests/e2e/in_xvfb.py).
+// then shows, from memory passed by descriptor, from a System V segment and
+// through the connection alike, and a segment that another IPC namespace
+// holds under our id is never shown. Run in an X server of its own
+// (tests/support/in_xvfb.py), as root: the test makes an IPC namespace.
 #include "platform/Surface.h"
 #include "platform/toolkit/XImagePut.h"
 
@@ -11,11 +13,52 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr TColor kBackground = 13421772;
+using Sharing = TXImagePutter::Sharing;
+
+struct Segment {
+    int id;
+    unsigned mode;  // with SHM_DEST (01000) once marked for removal
+};
+
+// The System V segments this process made, in the IPC namespace it is in.
+std::vector<Segment> OurSegments() {
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line);  // the heading
+    std::vector<Segment> ours;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        long key, size;
+        int id, creator;
+        unsigned mode;
+        fields >> key >> id >> std::oct >> mode >> std::dec >> size >> creator;
+        if (creator == getpid()) ours.push_back({id, mode});
+    }
+    return ours;
+}
+
+// Writes `text` to a file of /proc/sys.
+bool WriteSetting(const char* path, const std::string& text) {
+    std::ofstream file(path);
+    file << text;
+    file.flush();
+    return bool(file);
+}
 
 class XPresenterTest : public testing::Test {
 protected:
@@ -39,6 +82,13 @@ protected:
         }
         presenter = TXImagePutter::Create(c, window);
         ASSERT_NE(presenter, nullptr);
+    }
+    // Waits until the server has taken every request sent.
+    void Sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+    void PutAll(const TSurface& s, TXImagePutter& p) {
+        p.Put(s, Rect(0, 0, s.Width(), s.Height()));
+        p.Flush();
+        Sync();
     }
     void TearDown() override {
         presenter.reset();
@@ -95,8 +145,9 @@ protected:
 TEST_F(XPresenterTest, PutsTheBoxFromSharedMemoryAndNothingElse) {
     TSurface s(kWidth, kHeight, kBackground);
     s.SetLender(presenter->Lender());
-    ASSERT_TRUE(presenter->SharesMemory());
+    ASSERT_EQ(presenter->Shares(), Sharing::kDescriptor);
     ASSERT_NE(s.LentMemory(), nullptr);
+    EXPECT_TRUE(OurSegments().empty()) << "a System V segment beside the descriptor";
     presenter->Put(s, Rect(0, 0, kWidth, kHeight));
     presenter->Flush();
     ExpectShows(s, Rect(0, 0, kWidth, kHeight), "background");
@@ -112,12 +163,71 @@ TEST_F(XPresenterTest, PutsTheBoxFromSharedMemoryAndNothingElse) {
     presenter->Put(s, Rect(-10, -10, kWidth + 10, kHeight + 10));
     presenter->Flush();
     ExpectShows(s, Rect(0, 0, kWidth - 20, kHeight - 30), "after a resize");
+    EXPECT_NE(s.LentMemory(), nullptr);
+    EXPECT_TRUE(OurSegments().empty());
+    ExpectNoErrors();
+}
+
+// Where only System V segments can be shared, a segment is used once the
+// server has shown that it reads ours. A server in another IPC namespace
+// that holds a segment of the same owner under the very id ours gets (the
+// namespace's next id is set to it) attaches that one: it must not show.
+TEST_F(XPresenterTest, SharesASystemVSegmentOnlyWhereTheServerReadsOurs) {
+    {
+        auto p = TXImagePutter::Create(c, window, Sharing::kSystemV);
+        TSurface s(kWidth, kHeight, kBackground);
+        s.SetLender(p->Lender());
+        ASSERT_EQ(p->Shares(), Sharing::kSystemV);
+        ASSERT_NE(s.LentMemory(), nullptr);
+        const std::vector<Segment> ours = OurSegments();
+        ASSERT_EQ(ours.size(), 1u);
+        EXPECT_TRUE(ours[0].mode & 01000) << "not marked for removal";
+        Draw(s);
+        PutAll(s, *p);
+        ExpectShows(s, Rect(0, 0, kWidth, kHeight), "from the segment");
+    }
+    Sync();  // the server has let go of it too
+    EXPECT_TRUE(OurSegments().empty());
+
+    const size_t redBytes = size_t(kWidth) * kHeight * 4;
+    const int red = shmget(IPC_PRIVATE, redBytes, IPC_CREAT | 0600);
+    ASSERT_GE(red, 0);
+    auto* words = static_cast<uint32_t*>(shmat(red, nullptr, 0));
+    ASSERT_NE(words, reinterpret_cast<uint32_t*>(-1));
+    for (size_t i = 0; i < redBytes / 4; ++i) words[i] = 0xFF0000;
+    const int serverNamespace = open("/proc/self/ns/ipc", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(serverNamespace, 0);
+    ASSERT_EQ(unshare(CLONE_NEWIPC), 0) << "needs root";
+    const bool nextIdSet = WriteSetting("/proc/sys/kernel/shm_next_id", std::to_string(red));
+    {
+        auto p = TXImagePutter::Create(c, window, Sharing::kSystemV);
+        TSurface s(kWidth, kHeight, kBackground);
+        s.SetLender(p->Lender());
+        std::ifstream next("/proc/sys/kernel/shm_next_id");
+        int unused = 0;
+        next >> unused;
+        EXPECT_TRUE(nextIdSet);
+        EXPECT_EQ(unused, -1) << "no segment was made at the server's red one's id";
+        EXPECT_EQ(p->Shares(), Sharing::kNone);
+        EXPECT_EQ(s.LentMemory(), nullptr);
+        EXPECT_TRUE(OurSegments().empty()) << "a segment left behind";
+        Draw(s);
+        PutAll(s, *p);
+        ExpectShows(s, Rect(0, 0, kWidth, kHeight), "through the connection");
+    }
+    EXPECT_EQ(setns(serverNamespace, CLONE_NEWIPC), 0);
+    close(serverNamespace);
+    shmdt(words);
+    shmctl(red, IPC_RMID, nullptr);
     ExpectNoErrors();
 }
 
 TEST_F(XPresenterTest, PutsTheBoxThroughTheConnectionWithoutSharedMemory) {
-    TSurface s(kWidth, kHeight, kBackground);  // its own memory
-    ASSERT_EQ(s.LentMemory(), nullptr);
+    presenter = TXImagePutter::Create(c, window, Sharing::kNone);
+    TSurface s(kWidth, kHeight, kBackground);
+    s.SetLender(presenter->Lender());
+    ASSERT_EQ(s.LentMemory(), nullptr);  // nothing to lend: its own memory
+    EXPECT_FALSE(presenter->SharesMemory());
     presenter->Put(s, Rect(0, 0, kWidth, kHeight));
     Draw(s);
     presenter->Put(s, Rect(20, 15, 65, 62));
@@ -128,6 +238,28 @@ TEST_F(XPresenterTest, PutsTheBoxThroughTheConnectionWithoutSharedMemory) {
     ExpectShows(s, Rect(90, 50, kWidth, kHeight), "the cut box");
     EXPECT_EQ(Shown(15, 15), Rgb(kBackground));
     ExpectNoErrors();
+}
+
+// A surface smaller than its window, as one left short of memory is: the
+// rest of the box shows the background colour, whatever was there before.
+TEST_F(XPresenterTest, WhatLiesBeyondTheSurfaceShowsTheBackground) {
+    for (Sharing way : {Sharing::kDescriptor, Sharing::kNone}) {
+        SCOPED_TRACE(way == Sharing::kNone ? "through the connection" : "by descriptor");
+        auto p = TXImagePutter::Create(c, window, way);
+        TSurface s(kWidth, kHeight, kBackground);
+        s.SetLender(p->Lender());
+        s.FillRect({0x0000FF, bsSolid}, Rect(0, 0, kWidth, kHeight));
+        PutAll(s, *p);
+        ASSERT_EQ(Shown(kWidth - 1, kHeight - 1), 0xFF0000u);
+        s.Resize(70, 40);
+        s.SetBackground(0x00FF00);
+        p->Put(s, Rect(-5, -5, kWidth + 5, kHeight + 5));
+        PutAll(s, *p);
+        ExpectShows(s, Rect(0, 0, 70, 40), "the surface");
+        for (auto [x, y] : {std::pair{70, 0}, {kWidth - 1, 39}, {0, 40}, {kWidth - 1, kHeight - 1}})
+            EXPECT_EQ(Shown(x, y), 0x00FF00u) << x << "," << y;
+        ExpectNoErrors();
+    }
 }
 
 }  // namespace
