@@ -253,16 +253,26 @@ class ExportTargets(unittest.TestCase):
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
 
     def test_standard_output(self):
-        for path in ["-", "/dev/stdout"]:
+        os.symlink("/dev/stdout", self.path("out.png"))
+        for path in ["-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", self.path("out.png")]:
             with self.subTest(path=path):
                 r = subprocess.run([TOOL, "export", self.bmp, path], capture_output=True)
                 self.assertEqual((r.returncode, r.stderr), (0, b""))
                 self.assertEqual(r.stdout, self.png)
-        # A closed standard output is an error, not silence.
-        r = subprocess.run([TOOL, "export", self.bmp, "-"], capture_output=True, text=True,
-                           preexec_fn=lambda: os.close(1))
-        self.assertEqual((r.returncode, r.stderr),
-                         (1, "veltrano-frames: standard output: Bad file descriptor\n"))
+                # Closed, it is an error, not silence: every name of it is
+                # written through our own descriptor, never opened anew.
+                r = subprocess.run([TOOL, "export", self.bmp, path], capture_output=True,
+                                   text=True, preexec_fn=lambda: os.close(1))
+                name = "standard output" if path == "-" else path
+                self.assertEqual((r.returncode, r.stderr),
+                                 (1, "veltrano-frames: %s: Bad file descriptor\n" % name))
+        # Appended to, as "-" is, not cut short by opening it anew.
+        with open(self.path("log"), "wb") as log:
+            log.write(b"before\n")
+        with open(self.path("log"), "ab") as log:
+            r = subprocess.run([TOOL, "export", self.bmp, "/dev/stdout"], stdout=log)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(self.read("log"), b"before\n" + self.png)
 
     def test_devices_are_written_in_place(self):
         os.mknod(self.path("null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include <fcntl.h>
@@ -32,18 +33,41 @@ bool OnProcfs(const std::string& dir) {
     return statfs(dir.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
-enum class Kind { kStandardOutput, kInPlace, kReplace };
+enum class Kind { kDescriptor, kInPlace, kReplace };
 
 struct Target {
     Kind kind = Kind::kReplace;
     std::string path;
+    int fd = -1;  // for kDescriptor
     bool exists = false;
     mode_t mode = 0;
 };
 
+// The descriptor of our own that a link in /proc names (/proc/self/fd/1,
+// /dev/fd/1, /proc/PID/task/TID/fd/1 and the like), or -1. Opening such a
+// link would open the file anew, not write through our descriptor: a
+// closed standard output, which holds /dev/null read-only, would take the
+// picture silently.
+int OwnDescriptor(const std::string& link) {
+    const std::string name = BaseName(link);
+    if (name.empty() || name.size() > 9 ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    char* real = realpath(DirName(link).c_str(), nullptr);
+    if (real == nullptr) return -1;
+    const std::string dir = real;
+    std::free(real);
+    const std::string process = "/proc/" + std::to_string(getpid());
+    const bool ours =
+        dir == process + "/fd" || (dir.rfind(process + "/task/", 0) == 0 && dir.size() > 3 &&
+                                   dir.compare(dir.size() - 3, 3, "/fd") == 0);
+    return ours ? std::stoi(name) : -1;
+}
+
 int Resolve(const std::string& path, Target& target) {
     if (path == "-") {
-        target.kind = Kind::kStandardOutput;
+        target.kind = Kind::kDescriptor;
+        target.fd = STDOUT_FILENO;
         return 0;
     }
     if (path.empty()) return ENOENT;
@@ -59,7 +83,8 @@ int Resolve(const std::string& path, Target& target) {
         }
         if (S_ISLNK(st.st_mode)) {
             if (OnProcfs(DirName(p))) {
-                target.kind = Kind::kInPlace;
+                target.fd = OwnDescriptor(p);
+                target.kind = target.fd >= 0 ? Kind::kDescriptor : Kind::kInPlace;
                 target.path = p;
                 return 0;
             }
@@ -117,7 +142,7 @@ Output::~Output() {
 int Output::Write(const std::vector<uint8_t>& bytes) {
     Target target;
     if (int error = Resolve(path_, target)) return error;
-    if (target.kind == Kind::kStandardOutput) return WriteAll(STDOUT_FILENO, bytes);
+    if (target.kind == Kind::kDescriptor) return WriteAll(target.fd, bytes);
     if (target.kind == Kind::kInPlace) {
         int fd = open(target.path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return errno;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Writing an output file the way ordinary Unix tools do, for the tools that
-// make files (the program itself only reads): "-" is standard output; a FIFO,
-// a device or another file that is not a regular one is opened and written
-// in place; a symbolic link is followed to the file it finally names; a
+// make files (the program itself only reads): "-" is standard output, and a
+// path that names a descriptor of our own (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N) is written through that descriptor as "-" is; a FIFO, a
+// device or another file that is not a regular one is opened and written in
+// place; a symbolic link is followed to the file it finally names; a
 // regular file, or a new one, is written beside its final place and renamed
 // over it, so that a failure leaves it as it was.
 #pragma once

@@ -45,8 +45,10 @@ const Command kCommands[] = {
      "      message.\n"},
     {"export", "export FILE.bmp OUT.png",
      "      Write the picture as veltrano decodes and draws it, as a PNG file.\n"
-     "      OUT.png - is standard output; a FIFO or a device is written in place;\n"
-     "      a symbolic link is followed and the file it names is replaced.\n"},
+     "      OUT.png - is standard output, and so is /dev/stdout (/dev/fd/N and\n"
+     "      /proc/self/fd/N write to our descriptor N); a FIFO or a device is\n"
+     "      written in place; a symbolic link is followed and the file it names\n"
+     "      is replaced.\n"},
 };
 
 const char kOptions[] =
