@@ -77,14 +77,15 @@ def stop_group(process, seconds=10):
 class Display:
     """An Xvfb of its own with the window manager `wm` (a WINDOW_MANAGERS
     key, or None for none), of `screen` pixels, with X resources
-    `resources` (text for xrdb)."""
+    `resources` (text for xrdb); `server_prefix` runs the server, as in
+    ("unshare", "--ipc")."""
 
-    def __init__(self, wm="openbox", screen=SCREEN, resources=None):
+    def __init__(self, wm="openbox", screen=SCREEN, resources=None, server_prefix=()):
         self.screen = screen
         self.wm = None
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % screen,
+            [*server_prefix, "Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % screen,
              "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
         try:
