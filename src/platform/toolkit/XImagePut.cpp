@@ -285,14 +285,15 @@ void TXImagePutter::FillBeyond(const TSurface& surface, const TRect& box) {
     State& s = *state_;
     const int32_t left = std::max(box.Left, 0), top = std::max(box.Top, 0);
     const int32_t right = std::min(box.Right, 32767), bottom = std::min(box.Bottom, 32767);
-    std::vector<xcb_rectangle_t> beyond;
+    xcb_rectangle_t beyond[2];
+    uint32_t count = 0;
     auto add = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         if (x0 < x1 && y0 < y1)
-            beyond.push_back({int16_t(x0), int16_t(y0), uint16_t(x1 - x0), uint16_t(y1 - y0)});
+            beyond[count++] = {int16_t(x0), int16_t(y0), uint16_t(x1 - x0), uint16_t(y1 - y0)};
     };
     add(std::max(left, surface.Width()), top, right, std::min(bottom, surface.Height()));
     add(left, std::max(top, surface.Height()), right, bottom);
-    if (beyond.empty()) return;
+    if (count == 0) return;
     const TColor colour = surface.Background();
     const uint32_t pixel =
         uint32_t(colour & 0xFF) << 16 | uint32_t(colour & 0xFF00) | uint32_t(colour >> 16 & 0xFF);
@@ -305,7 +306,7 @@ void TXImagePutter::FillBeyond(const TSurface& surface, const TRect& box) {
         xcb_change_gc(s.connection, s.fill, XCB_GC_FOREGROUND, &pixel);
     }
     s.fillColour = colour;
-    xcb_poly_fill_rectangle(s.connection, s.window, s.fill, uint32_t(beyond.size()), beyond.data());
+    xcb_poly_fill_rectangle(s.connection, s.window, s.fill, count, beyond);
 }
 
 // The server reads shared pixels when it takes the request, not when it is
