@@ -121,12 +121,18 @@ bool ServerReads(xcb_connection_t* c, const TXImagePutter::State& s, xcb_shm_seg
     std::memcpy(bits, pattern.data(), size_t(n) * 4);
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, s.depth, pixmap, s.window, n, 1);
-    xcb_shm_put_image(c, pixmap, s.gc, uint16_t(width), 1, 0, 0, n, 1, 0, 0, s.depth,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+    // Checked, so that a failing put (no such segment, or a smaller one)
+    // is ours to judge and never reaches the toolkit's error log.
+    const xcb_void_cookie_t put =
+        xcb_shm_put_image_checked(c, pixmap, s.gc, uint16_t(width), 1, 0, 0, n, 1, 0, 0, s.depth,
+                                  XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
     xcb_get_image_reply_t* image = xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, n, 1, ~0u), nullptr);
     xcb_free_pixmap(c, pixmap);
-    bool same = image != nullptr && xcb_get_image_data_length(image) >= int(n) * 4;
+    xcb_generic_error_t* error = xcb_request_check(c, put);
+    bool same =
+        error == nullptr && image != nullptr && xcb_get_image_data_length(image) >= int(n) * 4;
+    std::free(error);
     for (uint16_t i = 0; same && i < n; ++i) {
         uint32_t word;
         std::memcpy(&word, xcb_get_image_data(image) + size_t(i) * 4, 4);
