@@ -173,6 +173,11 @@ TEST_F(XPresenterTest, PutsTheBoxFromSharedMemoryAndNothingElse) {
 // that holds a segment of the same owner under the very id ours gets (the
 // namespace's next id is set to it) attaches that one: it must not show.
 TEST_F(XPresenterTest, SharesASystemVSegmentOnlyWhereTheServerReadsOurs) {
+    if (geteuid() != 0) {
+        const char* all = std::getenv("VELTRANO_REQUIRE_ALL");
+        if (all != nullptr && std::string(all) == "1") FAIL() << "not root: no IPC namespace";
+        GTEST_SKIP() << "not root, which making an IPC namespace takes";
+    }
     {
         auto p = TXImagePutter::Create(c, window, Sharing::kSystemV);
         TSurface s(kWidth, kHeight, kBackground);

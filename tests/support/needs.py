@@ -25,9 +25,18 @@ def missing(*programs):
 def require(*programs):
     """Returns when every one of `programs` is there; else skips or fails the script."""
     gone = missing(*programs)
-    if not gone:
-        return
-    what = "missing " + ", ".join(gone)
+    if gone:
+        unmet("missing " + ", ".join(gone))
+
+
+def require_root(why):
+    """Returns when the script runs as root; else skips or fails it, as require does."""
+    if os.geteuid() != 0:
+        unmet("not root, which " + why)
+
+
+def unmet(what):
+    """Skips the script, or fails it under VELTRANO_REQUIRE_ALL=1, saying what is missing."""
     if os.environ.get("VELTRANO_REQUIRE_ALL") == "1":
         sys.exit("FAILED: %s (VELTRANO_REQUIRE_ALL=1: every test must run)" % what)
     print("SKIPPED: " + what, flush=True)

@@ -1,0 +1,91 @@
+# SPDX-License-Identifier: MIT
+"""The real program with the X server in an IPC namespace of its own, under
+Xvfb with openbox. Needs root, for the namespaces.
+
+    ipc_namespace.py VELTRANO FRAMES_DIR [unittest arguments]
+"""
+import subprocess
+import time
+import unittest
+
+import e2e  # takes VELTRANO and FRAMES_DIR from the command line
+from e2e import CAPTION, DARK_RED, EXE, FRAMES, GREEN, SHOTS, WINDOW
+from needs import require, require_root
+from xdriver import Display
+
+require("unshare", "nsenter")
+require_root("making IPC namespaces takes")
+
+RED = (255, 0, 0)
+
+
+class SeparateIpc(e2e.E2E):
+    """The X server in an IPC namespace of its own that holds segments of the
+    same owner, filled with red, under the ids a fresh namespace hands out
+    first; the program in another fresh namespace would get those very ids
+    for System V segments of its own."""
+
+    SEGMENTS = 16
+    SEGMENT_BYTES = 4 << 20
+
+    def setUp(self):
+        self.display = Display(server_prefix=("unshare", "--ipc"))
+        self.program = None
+        made = subprocess.run(
+            ["nsenter", "--ipc=/proc/%d/ns/ipc" % self.display.xvfb.pid, "python3", "-c",
+             RED_SEGMENTS, str(self.SEGMENTS), str(self.SEGMENT_BYTES)],
+            capture_output=True, text=True, check=True).stdout.split()
+        self.assertEqual(made, [str(i) for i in range(self.SEGMENTS)])
+
+    def segments(self, pid):
+        table = subprocess.run(["nsenter", "--ipc=/proc/%d/ns/ipc" % pid, "cat",
+                                "/proc/sysvipc/shm"], capture_output=True, text=True,
+                               check=True).stdout
+        return [line.split()[1] for line in table.splitlines()[1:]]
+
+    def test_the_window_shows_our_pixels_never_another_namespaces(self):
+        self.program = subprocess.Popen(["unshare", "--ipc", EXE], cwd=FRAMES,
+                                        env=self.display.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.wid = self.display.window(CAPTION)
+        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
+        time.sleep(0.5)
+        self.geo = self.display.geometry(self.wid)
+        x, y, w, h = self.geo
+        self.choose(0, 0)  # "Круг"
+        ox, oy = self.client_origin()
+        shot = self.display.screenshot(SHOTS + "/separate-ipc.png")
+        self.assertEqual(shot.where(RED, (x, y, x + w, y + h)), [])
+        self.assertEqual(shot.at(ox + 70, oy + 70), WINDOW)
+        self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED)
+        self.assertEqual(shot.at(ox + 50, oy + 70), DARK_RED)
+        self.assertEqual(shot.at(ox + w - 5, oy + 10), WINDOW)
+        self.choose(0, 2)  # "Крутить круг"
+        time.sleep(1.0)
+        self.assertEqual(self.segments(self.program.pid), [], "a System V segment of ours")
+        self.assertEqual(len(self.segments(self.display.xvfb.pid)), self.SEGMENTS)
+        shot = self.display.screenshot(SHOTS + "/separate-ipc-rolling.png")
+        self.assertEqual(shot.where(RED, (x, y, x + w, y + h)), [])
+        self.assertEqual(shot.at(ox + 70, oy + 70), WINDOW, "the rings wiped by the run")
+        self.assertTrue(shot.where(GREEN, (ox + 298, oy + 248, ox + 303, oy + 253)), "the ramp")
+        self.choose(1)  # "Выход"
+        self.assertEqual(self.wait_exit(), 0)
+
+
+# Makes N segments of BYTES in the namespace it runs in, each filled with
+# red pixel words and left there; prints their ids.
+RED_SEGMENTS = r"""
+import ctypes, sys
+libc = ctypes.CDLL(None, use_errno=True)
+libc.shmat.restype = ctypes.c_void_p
+for _ in range(int(sys.argv[1])):
+    size = int(sys.argv[2])
+    id = libc.shmget(0, ctypes.c_size_t(size), 0o1600)
+    address = libc.shmat(id, None, 0)
+    ctypes.memmove(address, b"\x00\x00\xff\x00" * (size // 4), size)
+    libc.shmdt(ctypes.c_void_p(address))
+    print(id)
+"""
+
+if __name__ == "__main__":
+    unittest.main()
