@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -43,9 +44,9 @@ std::vector<Segment> OurSegments() {
     std::vector<Segment> ours;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
-        long key, size;
-        int id, creator;
-        unsigned mode;
+        long key = 0, size = 0;
+        int id = 0, creator = 0;
+        unsigned mode = 0;
         fields >> key >> id >> std::oct >> mode >> std::dec >> size >> creator;
         if (creator == getpid()) ours.push_back({id, mode});
     }
@@ -197,8 +198,9 @@ TEST_F(XPresenterTest, SharesASystemVSegmentOnlyWhereTheServerReadsOurs) {
     const size_t redBytes = size_t(kWidth) * kHeight * 4;
     const int red = shmget(IPC_PRIVATE, redBytes, IPC_CREAT | 0600);
     ASSERT_GE(red, 0);
-    auto* words = static_cast<uint32_t*>(shmat(red, nullptr, 0));
-    ASSERT_NE(words, reinterpret_cast<uint32_t*>(-1));
+    void* attached = shmat(red, nullptr, 0);
+    ASSERT_NE(reinterpret_cast<intptr_t>(attached), -1);
+    auto* words = static_cast<uint32_t*>(attached);
     for (size_t i = 0; i < redBytes / 4; ++i) words[i] = 0xFF0000;
     const int serverNamespace = open("/proc/self/ns/ipc", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(serverNamespace, 0);

@@ -134,7 +134,7 @@ bool ServerReads(xcb_connection_t* c, const TXImagePutter::State& s, xcb_shm_seg
         error == nullptr && image != nullptr && xcb_get_image_data_length(image) >= int(n) * 4;
     std::free(error);
     for (uint16_t i = 0; same && i < n; ++i) {
-        uint32_t word;
+        uint32_t word = 0;
         std::memcpy(&word, xcb_get_image_data(image) + size_t(i) * 4, 4);
         same = (word & 0xFFFFFF) == pattern[i];
     }
