@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The real program with the X server in an IPC namespace of its own, under
-Xvfb with openbox. Needs root, for the namespaces.
+Xvfb with openbox, mutter and kwin. Needs root, for the namespaces.
 
     ipc_namespace.py VELTRANO FRAMES_DIR [unittest arguments]
 """
@@ -13,7 +13,7 @@ from e2e import CAPTION, DARK_RED, EXE, FRAMES, GREEN, SHOTS, WINDOW
 from needs import require, require_root
 from xdriver import Display
 
-require("unshare", "nsenter")
+require("unshare", "nsenter", "dbus-run-session", "mutter", "kwin_x11")
 require_root("making IPC namespaces takes")
 
 RED = (255, 0, 0)
@@ -29,8 +29,16 @@ class SeparateIpc(e2e.E2E):
     SEGMENT_BYTES = 4 << 20
 
     def setUp(self):
-        self.display = Display(server_prefix=("unshare", "--ipc"))
+        self.display = None
         self.program = None
+
+    def tearDown(self):
+        if self.display:
+            super().tearDown()
+
+    def start_display(self, wm):
+        """A new X server in a namespace of its own holding the red segments."""
+        self.display = Display(wm=wm, server_prefix=("unshare", "--ipc"))
         made = subprocess.run(
             ["nsenter", "--ipc=/proc/%d/ns/ipc" % self.display.xvfb.pid, "python3", "-c",
              RED_SEGMENTS, str(self.SEGMENTS), str(self.SEGMENT_BYTES)],
@@ -44,6 +52,16 @@ class SeparateIpc(e2e.E2E):
         return [line.split()[1] for line in table.splitlines()[1:]]
 
     def test_the_window_shows_our_pixels_never_another_namespaces(self):
+        for wm in ["openbox", "mutter", "kwin"]:
+            with self.subTest(wm=wm):
+                self.start_display(wm)
+                try:
+                    self.check_window(wm)
+                finally:
+                    self.tearDown()
+                    self.display = self.program = None
+
+    def check_window(self, wm):
         self.program = subprocess.Popen(["unshare", "--ipc", EXE], cwd=FRAMES,
                                         env=self.display.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
@@ -54,7 +72,7 @@ class SeparateIpc(e2e.E2E):
         x, y, w, h = self.geo
         self.choose(0, 0)  # "Круг"
         ox, oy = self.client_origin()
-        shot = self.display.screenshot(SHOTS + "/separate-ipc.png")
+        shot = self.display.screenshot("%s/separate-ipc-%s.png" % (SHOTS, wm))
         self.assertEqual(shot.where(RED, (x, y, x + w, y + h)), [])
         self.assertEqual(shot.at(ox + 70, oy + 70), WINDOW)
         self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED)
@@ -64,7 +82,7 @@ class SeparateIpc(e2e.E2E):
         time.sleep(1.0)
         self.assertEqual(self.segments(self.program.pid), [], "a System V segment of ours")
         self.assertEqual(len(self.segments(self.display.xvfb.pid)), self.SEGMENTS)
-        shot = self.display.screenshot(SHOTS + "/separate-ipc-rolling.png")
+        shot = self.display.screenshot("%s/separate-ipc-rolling-%s.png" % (SHOTS, wm))
         self.assertEqual(shot.where(RED, (x, y, x + w, y + h)), [])
         self.assertEqual(shot.at(ox + 70, oy + 70), WINDOW, "the rings wiped by the run")
         self.assertTrue(shot.where(GREEN, (ox + 298, oy + 248, ox + 303, oy + 253)), "the ramp")

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The real program in a window larger than the memory it can have, under
-Xvfb with openbox.
+Xvfb with openbox (mutter and kwin keep a window within the screen, so it
+cannot be grown past memory there).
 
     memory_limit.py VELTRANO FRAMES_DIR [unittest arguments]
 """
