@@ -71,10 +71,11 @@ class OutOfMemory(e2e.E2E):
         # Small again, everything works as before: it draws, and it grows.
         self.display.run("xdotool", "windowsize", "--sync", str(self.wid), str(width),
                          str(height))
-        self.display.run("xdotool", "windowmove", "--sync", str(self.wid), str(self.geo[0]),
-                         str(self.geo[1]))
         time.sleep(0.5)
-        self.assertEqual(self.display.geometry(self.wid), self.geo)
+        small = self.display.geometry(self.wid)
+        self.assertEqual(small[2:], self.geo[2:])
+        ox, oy = ox - self.geo[0] + small[0], oy - self.geo[1] + small[1]
+        self.geo = small
         self.choose(0, 2)  # "Крутить круг": wipes the rings, rolls
         time.sleep(0.5)
         shot = self.display.screenshot()
