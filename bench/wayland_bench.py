@@ -26,7 +26,9 @@ import subprocess
 import sys
 import time
 
+from program_bench import events, peak_kib
 from weston import Compositor
+from xdriver import wait_for
 
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 STARTUP_ROUNDS = int(os.environ.get("BENCH_STARTUP_ROUNDS", "15"))
@@ -64,23 +66,6 @@ def per_thread_wakeups(pid, before, after, ticks):
         seen[name] = seen.get(name, 0) + 1
         key = "main" if tid == pid else name if seen[name] == 1 else "%s %d" % (name, seen[name])
         out[key] = (wake - before.get(tid, (name, 0, 0))[2]) / ticks
-    return out
-
-
-def peak_kib(pid):
-    for line in open("/proc/%d/status" % pid):
-        if line.startswith("VmHWM:"):
-            return int(line.split()[1])
-    return 0
-
-
-def events(log):
-    out = []
-    if os.path.exists(log):
-        for line in open(log):
-            parts = line.split()
-            if len(parts) == 4:
-                out.append((float(parts[0]), parts[1], int(parts[2]), int(parts[3])))
     return out
 
 
@@ -135,16 +120,6 @@ def launch(compositor, program, cwd, probe, remote_so, work, tag):
     process = subprocess.Popen(program.cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     return process, log, started
-
-
-def wait_for(condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.02)
-    raise AssertionError("timed out")
 
 
 def measure(compositor, program, cwd, probe, remote_so, work):

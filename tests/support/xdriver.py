@@ -74,6 +74,17 @@ def stop_group(process, seconds=10):
     process.wait()
 
 
+def wait_for(condition, seconds, interval=0.05):
+    """condition()'s first true value within `seconds`, asked every `interval`."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError("timed out")
+
+
 class Display:
     """An Xvfb of its own with the window manager `wm` (a WINDOW_MANAGERS
     key, or None for none), of `screen` pixels, with X resources
@@ -140,15 +151,7 @@ class Display:
     def run(self, *cmd):
         subprocess.run(cmd, env=self.env, check=True, capture_output=True)
 
-    @staticmethod
-    def wait_for(condition, seconds):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.05)
-        raise AssertionError("timed out")
+    wait_for = staticmethod(wait_for)
 
     def windows(self, name):
         ids = self.out("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name).split()
