@@ -15,14 +15,14 @@ import unittest
 # (relative to src/); it may include files of its own layer and lower ones.
 LAYERS = [
     ("reader", ["bmp/"]),
-    ("values", ["platform/Classes.", "platform/Exceptions.", "platform/Messages.",
+    ("values", ["platform/Classes.", "platform/Exceptions.", "platform/UserTexts.",
                 "platform/Types.", "app/FrameFiles.h", "platform/toolkit/QtText.h"]),
     ("art", ["art/"]),
-    ("units", ["platform/Pictures.", "platform/Surface.", "platform/PngWriter.",
+    ("units", ["platform/LoadPicture.", "platform/Surface.", "platform/PngWriter.",
                "platform/Menus.", "platform/Timers."]),
     ("graphics", ["platform/Graphics.", "platform/Controls."]),
     ("toolkit", ["platform/toolkit/"]),
-    ("forms", ["platform/Forms."]),
+    ("forms", ["platform/Form."]),
     ("programs", ["app/", "frames/"]),
 ]
 
@@ -32,7 +32,7 @@ LAYERS = [
 FORBIDDEN = [
     ("app/", "platform/toolkit/"),
     ("frames/", "platform/toolkit/"),
-    ("frames/", "platform/Forms."),
+    ("frames/", "platform/Form."),
     ("frames/", "platform/Controls."),
     ("frames/", "platform/Graphics."),
     ("frames/", "app/Unit1."),
@@ -40,7 +40,7 @@ FORBIDDEN = [
 
 # The toolkit and the display servers' libraries, and where they may appear.
 SYSTEM = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|xcb/.*|X11/.*|wayland-.*)$")
-SYSTEM_ALLOWED = ["platform/toolkit/", "platform/Forms.cpp", "platform/Timers.cpp",
+SYSTEM_ALLOWED = ["platform/toolkit/", "platform/Form.cpp", "platform/Timers.cpp",
                   "platform/Surface.cpp", "platform/PngWriter.cpp"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -99,16 +99,16 @@ class Layers(unittest.TestCase):
         self.assertEqual(problems(source_files(ROOT)), [])
 
     def test_every_kind_of_breach_is_caught(self):
-        base = {"bmp/BmpReader.h": "", "platform/Surface.h": "", "platform/Forms.h": "",
+        base = {"bmp/BmpReader.h": "", "platform/Surface.h": "", "platform/Form.h": "",
                 "platform/toolkit/ClientArea.h": "", "app/Unit1.h": ""}
         cases = [
             ("bmp/Decode.cpp", '#include "platform/Surface.h"\n', "reaches up"),
-            ("platform/Surface.cpp", '#include "platform/Forms.h"\n', "reaches up"),
+            ("platform/Surface.cpp", '#include "platform/Form.h"\n', "reaches up"),
             ("app/Unit1.cpp", '#include "platform/toolkit/ClientArea.h"\n', "must not"),
-            ("frames/tool.cpp", '#include "platform/Forms.h"\n', "must not"),
+            ("frames/tool.cpp", '#include "platform/Form.h"\n', "must not"),
             ("platform/Graphics.h", "#include <QImage>\n", "only"),
             ("bmp/Decode.cpp", "#include <xcb/xcb.h>\n", "only"),
-            ("platform/Forms.cpp", '#include "Surface.h"\n', "not spelled"),
+            ("platform/Form.cpp", '#include "Surface.h"\n', "not spelled"),
             ("elsewhere/x.cpp", "", "in no layer"),
         ]
         for path, text, what in cases:
@@ -117,9 +117,9 @@ class Layers(unittest.TestCase):
                 self.assertEqual(len(found), 1, found)
                 self.assertIn(what, found[0])
         allowed = dict(base, **{"platform/toolkit/FormWindow.cpp":
-                                '#include "platform/Forms.h"\n#include <QWidget>\n'})
+                                '#include "platform/Form.h"\n#include <QWidget>\n'})
         self.assertIn("reaches up", problems(allowed)[0])
-        self.assertEqual(problems(dict(base, **{"platform/Forms.cpp":
+        self.assertEqual(problems(dict(base, **{"platform/Form.cpp":
                                                 '#include "platform/toolkit/ClientArea.h"\n'
                                                 '#include <QApplication>\n'})), [])
 

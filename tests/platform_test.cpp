@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Exceptions.h"
-#include "platform/Forms.h"
+#include "platform/Form.h"
 #include "platform/Graphics.h"
 #include "platform/Menus.h"
-#include "platform/Messages.h"
+#include "platform/UserTexts.h"
 #include "platform/Surface.h"
 #include "platform/Timers.h"
 #include "platform/toolkit/XFrame.h"

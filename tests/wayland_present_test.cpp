@@ -4,7 +4,7 @@
 // compositor's screenshot then shows, beside the window it belongs to, and
 // no buffer the compositor holds is ever written.
 #include "platform/Surface.h"
-#include "platform/toolkit/WaylandShm.h"
+#include "platform/toolkit/WaylandPresenter.h"
 
 #include <qpa/qplatformnativeinterface.h>
 #include <QDir>

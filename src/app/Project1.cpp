@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/Unit1.h"
-#include "platform/Messages.h"
+#include "platform/UserTexts.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // The main window: its layout, its handlers and the wheel's state.
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/Form.h"
 #include "platform/Graphics.h"
 #include "platform/Menus.h"
 #include "platform/Timers.h"

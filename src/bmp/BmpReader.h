@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Windows bitmap (BMP) reader: plain C++, no window system, so that it can be
-// fuzzed and benchmarked on its own. The platform's Pictures unit turns its
+// fuzzed and benchmarked on its own. The platform's LoadPicture turns its
 // statuses into the platform's exceptions.
 #pragma once
 

@@ -5,7 +5,7 @@
 #include "art/wheel_art.h"
 #include "frames/output_file.h"
 #include "platform/Exceptions.h"
-#include "platform/Pictures.h"
+#include "platform/LoadPicture.h"
 #include "platform/PngWriter.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 #include "platform/Controls.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Messages.h"
+#include "platform/UserTexts.h"
 #include "platform/Surface.h"
 
 TSurface& TControlCanvas::Target() {

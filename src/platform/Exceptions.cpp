@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Exceptions.h"
 
-#include "platform/Messages.h"
+#include "platform/UserTexts.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Graphics.h"
 
-#include "platform/Pictures.h"
+#include "platform/LoadPicture.h"
 #include "platform/Surface.h"
 
 void TBitmap::LoadFromFile(const std::string& fileName) {

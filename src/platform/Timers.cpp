@@ -2,7 +2,7 @@
 #include "platform/Timers.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Messages.h"
+#include "platform/UserTexts.h"
 
 #include <QObject>
 #include <QTimerEvent>

@@ -2,8 +2,8 @@
 #include "platform/toolkit/ClientArea.h"
 
 #include "platform/Surface.h"
-#include "platform/toolkit/WaylandShm.h"
-#include "platform/toolkit/XImagePut.h"
+#include "platform/toolkit/WaylandPresenter.h"
+#include "platform/toolkit/XImagePutter.h"
 
 #include <qpa/qplatformnativeinterface.h>
 #include <QAbstractEventDispatcher>

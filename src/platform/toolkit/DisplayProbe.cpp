@@ -2,7 +2,7 @@
 #include "platform/toolkit/DisplayProbe.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Messages.h"
+#include "platform/UserTexts.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/toolkit/XImagePut.h"
+#include "platform/toolkit/XImagePutter.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>

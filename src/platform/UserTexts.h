@@ -2,7 +2,7 @@
 // Every text the platform shows a user, in one place. Formats use printf
 // conventions and are filled in with Format (Exceptions.h) where they are
 // shown: the errors' texts in Exceptions.cpp, the start-up box's and the
-// no-display line in Forms.cpp and the display probe.
+// no-display line in Form.cpp and the display probe.
 #pragma once
 
 namespace msg {

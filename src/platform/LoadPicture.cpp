@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "platform/Pictures.h"
+#include "platform/LoadPicture.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Messages.h"
+#include "platform/UserTexts.h"
 
 // The one place where the reader's statuses become the platform's errors.
 std::optional<bmp::Image> LoadPicture(const std::string& fileName) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/Forms.h"
+#include "platform/Form.h"
 
-#include "platform/Messages.h"
+#include "platform/UserTexts.h"
 #include "platform/Surface.h"
 #include "platform/toolkit/ClientArea.h"
 #include "platform/toolkit/DisplayProbe.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/toolkit/WaylandShm.h"
+#include "platform/toolkit/WaylandPresenter.h"
 
 #include <wayland-client.h>
 
