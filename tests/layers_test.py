@@ -22,7 +22,7 @@ LAYERS = [
                "platform/Menus.", "platform/Timers."]),
     ("graphics", ["platform/Graphics.", "platform/Controls."]),
     ("toolkit", ["platform/toolkit/"]),
-    ("forms", ["platform/Form."]),
+    ("forms", ["platform/Form.", "platform/Application.", "platform/ErrorBoxes."]),
     ("programs", ["app/", "frames/"]),
 ]
 
@@ -33,6 +33,8 @@ FORBIDDEN = [
     ("app/", "platform/toolkit/"),
     ("frames/", "platform/toolkit/"),
     ("frames/", "platform/Form."),
+    ("frames/", "platform/Application."),
+    ("frames/", "platform/ErrorBoxes."),
     ("frames/", "platform/Controls."),
     ("frames/", "platform/Graphics."),
     ("frames/", "app/Unit1."),
@@ -40,8 +42,9 @@ FORBIDDEN = [
 
 # The toolkit and the display servers' libraries, and where they may appear.
 SYSTEM = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|xcb/.*|X11/.*|wayland-.*)$")
-SYSTEM_ALLOWED = ["platform/toolkit/", "platform/Form.cpp", "platform/Timers.cpp",
-                  "platform/Surface.cpp", "platform/PngWriter.cpp"]
+SYSTEM_ALLOWED = ["platform/toolkit/", "platform/Form.cpp", "platform/Application.cpp",
+                  "platform/ErrorBoxes.cpp", "platform/Timers.cpp", "platform/Surface.cpp",
+                  "platform/PngWriter.cpp"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 

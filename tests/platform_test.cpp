@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Exceptions.h"
-#include "platform/Form.h"
+#include "platform/Application.h"
 #include "platform/Graphics.h"
 #include "platform/Menus.h"
 #include "platform/UserTexts.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/Unit1.h"
+#include "platform/Application.h"
 #include "platform/UserTexts.h"
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "app/FrameFiles.h"
+#include "platform/Application.h"
 
 TForm1* Form1 = nullptr;
 TBitmap* WheelFrames[7] = {};

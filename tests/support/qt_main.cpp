@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One application object for every test of the process, on Qt's offscreen
 // platform unless the environment chose another.
-#include "platform/Form.h"
+#include "platform/Application.h"
 
 #include <gtest/gtest.h>
 

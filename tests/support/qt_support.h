@@ -2,7 +2,7 @@
 // Helpers for tests that run the platform on Qt's offscreen platform.
 #pragma once
 
-#include "platform/Form.h"
+#include "platform/Application.h"
 #include "platform/Timers.h"
 
 #include <QAbstractButton>

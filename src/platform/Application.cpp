@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+// The application object: start-up, the event loop, the session's end and
+// the shutdown sequence.
+#include "platform/Application.h"
+
+#include "platform/UserTexts.h"
+#include "platform/toolkit/DisplayProbe.h"
+#include "platform/toolkit/EndSignals.h"
+#include "platform/toolkit/GuardedApplication.h"
+#include "platform/toolkit/MessageBox.h"
+#include "platform/toolkit/QtText.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSessionManager>
+
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// What follows the last "/" of a path.
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string ExecutableFileName(char** argv) {
+    std::vector<char> buffer(4096);
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n > 0 && size_t(n) < buffer.size()) return std::string(buffer.data(), size_t(n));
+    return argv != nullptr && argv[0] != nullptr ? argv[0] : "";
+}
+
+}  // namespace
+
+struct TApplication::Native {
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<TEndSignals> endSignals;
+};
+
+TApplication::TApplication(int& argc, char** argv)
+    : TComponent(nullptr), native_(std::make_unique<Native>()) {
+    if (QApplication::instance() == nullptr) {
+        GuardedApplication::RasterOnly();
+        native_->app = std::make_unique<GuardedApplication>(argc, argv);
+    }
+    GuardedApplication::SetErrorHandler([this] { HandleException(); });
+    GuardedApplication::SetQuitHandler([this] { EndSession(); });
+    SetEventDispatcher(
+        [this](const TNotifyEvent& handler, TObject* sender) { Dispatch(handler, sender); });
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::string exeName = ExecutableFileName(argv);
+    moduleName_ = FileNameOf(exeName);
+    Title = ApplicationTitle(exeName);
+    QCoreApplication::setApplicationName(Q(Title));
+    QIcon icon(QStringLiteral(":/MAINICON"));
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+    // Nothing to save and nothing to ask when the session ends: the
+    // program does not object, and ends when the session says so.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
+    native_->endSignals = std::make_unique<TEndSignals>([this](int signal) { EndSession(signal); });
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    DestroyForms();
+    native_->endSignals.reset();
+    if (Application == this) {
+        Application = nullptr;
+        GuardedApplication::SetErrorHandler(nullptr);
+        GuardedApplication::SetQuitHandler(nullptr);
+        SetEventDispatcher(nullptr);
+    }
+}
+
+int TApplication::Execute(int argc, char** argv, void (*program)()) {
+    const std::string unreachable = DisplayProbe(argc, argv).Unreachable();
+    if (!unreachable.empty()) {
+        const std::string exe = ExecutableFileName(argv);
+        const std::string name = ReadableText(FileNameOf(exe));
+        const std::string line = Format(msg::kNoDisplayFormat, name.c_str(), unreachable.c_str());
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return 1;
+    }
+    int exitCode = 0;
+    int endSignal = 0;
+    {
+        TApplication application(argc, argv);
+        exitCode = application.RunProgram(program);
+        endSignal = application.EndSignal();
+    }
+    // Ended by Ctrl+C, the process ends by that signal too, so that a shell
+    // loop around it stops as well.
+    if (endSignal != 0) {
+        std::signal(endSignal, SIG_DFL);
+        std::raise(endSignal);
+    }
+    return exitCode;
+}
+
+int TApplication::RunProgram(void (*program)()) {
+    int exitCode = 0;
+    try {
+        program();
+    } catch (...) {
+        ShowStartupError();
+        exitCode = 1;
+    }
+    DestroyForms();
+    return exitCode;
+}
+
+void TApplication::FormCreated(TForm* form) {
+    form->AfterConstruction();
+    form->HandleNeeded();
+    if (mainForm_ == nullptr) mainForm_ = form;
+}
+
+void TApplication::Run() {
+    if (mainForm_ == nullptr) return;
+    mainForm_->Show();
+    if (terminated_) return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    // Like a posted quit message: the loop ends when it takes it. Outside
+    // Run there is no loop to end, and none must end later for it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (Application != nullptr && Application->running_) QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+
+void TApplication::EndSession(int signal) {
+    if (signal == SIGINT) endSignal_ = SIGINT;
+    Terminate();
+    // An open box's own loop ends too, also before the main loop runs.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = dynamic_cast<MessageBox*>(w); box != nullptr && box->isVisible())
+            box->reject();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender) {
+    if (!handler) return;
+    try {
+        handler(sender);
+    } catch (...) {
+        HandleException();
+    }
+}
+
+void TApplication::DestroyForms() {
+    std::vector<TForm*> forms;
+    for (TComponent* c : Components())
+        if (auto* form = dynamic_cast<TForm*>(c)) forms.push_back(form);
+    for (TForm* form : forms) {
+        form->Hide();
+        form->BeforeDestruction();
+        delete form;
+    }
+    mainForm_ = nullptr;
+}
+
+std::string ApplicationTitle(const std::string& exeFileName) {
+    std::string name = FileNameOf(exeFileName);
+    name = name.substr(0, name.find('.'));
+    for (size_t i = 1; i < name.size(); ++i)
+        if (name[i] >= 'A' && name[i] <= 'Z') name[i] = char(name[i] - 'A' + 'a');
+    return name;
+}
