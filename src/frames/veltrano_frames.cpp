@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/LoadPicture.h"
 #include "platform/PngWriter.h"
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,6 +3,7 @@
 // the shutdown sequence.
 #include "platform/Application.h"
 
+#include "platform/Text.h"
 #include "platform/UserTexts.h"
 #include "platform/toolkit/DisplayProbe.h"
 #include "platform/toolkit/EndSignals.h"

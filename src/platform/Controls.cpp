@@ -2,8 +2,8 @@
 #include "platform/Controls.h"
 
 #include "platform/Exceptions.h"
-#include "platform/UserTexts.h"
 #include "platform/Surface.h"
+#include "platform/UserTexts.h"
 
 TSurface& TControlCanvas::Target() {
     TSurface* surface = control_->ClientSurface();

@@ -3,6 +3,7 @@
 // and a failure of the start-up steps, in the "Application Error" box.
 #include "platform/Application.h"
 
+#include "platform/Text.h"
 #include "platform/UserTexts.h"
 #include "platform/toolkit/MessageBox.h"
 #include "platform/toolkit/QtText.h"

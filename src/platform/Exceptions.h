@@ -41,13 +41,6 @@ VELTRANO_EXCEPTION(EOutOfMemory, Exception);
 
 #undef VELTRANO_EXCEPTION
 
-// printf into a string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The system's text for an errno value, with trailing blanks, control
-// characters and full stops removed.
-std::string SysErrorMessage(int error);
-
 // "Cannot open file "<full path>". <system text>"; the full path is the
 // current directory joined with a relative name, links left as they are. A
 // deleted current directory is named as the system still knows it, for
@@ -55,12 +48,3 @@ std::string SysErrorMessage(int error);
 EFOpenError MakeFOpenError(const std::string& name, int error);
 // "System Error.  Code: <n>." CR LF "<system text>"
 EOSError MakeOSError(int error);
-
-// The exception box's text: a full stop is added when the message is not
-// empty and its last byte, unsigned, comes after '.'.
-std::string BoxText(const std::string& message);
-
-// Text from outside (a path as the system gives it) made readable without
-// losing a byte: well-formed UTF-8 stays as it is, every other byte becomes
-// an escape such as "\xFF".
-std::string ReadableText(const std::string& bytes);

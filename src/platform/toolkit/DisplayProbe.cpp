@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/toolkit/DisplayProbe.h"
 
-#include "platform/Exceptions.h"
+#include "platform/Text.h"
 #include "platform/UserTexts.h"
 
 #include <cstdlib>

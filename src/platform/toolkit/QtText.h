@@ -2,7 +2,7 @@
 // Our strings and colours as the toolkit takes them.
 #pragma once
 
-#include "platform/Exceptions.h"
+#include "platform/Text.h"
 #include "platform/Types.h"
 
 #include <QColor>
