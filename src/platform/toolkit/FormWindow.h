@@ -62,6 +62,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // On X, in XPlacement.cpp beside TXFrame.
     bool PlaceOnX();
     void PlaceX();
     void CheckFrame();
