@@ -28,6 +28,8 @@ inline constexpr int64_t kMaxPixels = int64_t{1} << 26;
 // not reach, and its untouched pages cost no memory. Every other pixel is
 // opaque, 0xFFRRGGBB.
 inline constexpr uint32_t kMissingPixel = 0;
+// AllocatePixels (Storage.h) gives storage all zero.
+static_assert(kMissingPixel == 0, "storage starts as all-zero words");
 
 enum class Status {
     Ok,         // a picture

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "bmp/Storage.h"
 
-#include "bmp/BmpReader.h"
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,7 +25,6 @@ void PixelsDeleter::operator()(uint32_t* pixels) const {
 }
 
 Pixels AllocatePixels(size_t count, Pages pages) {
-    static_assert(kMissingPixel == 0, "storage starts as all-zero words");
     if (count > SIZE_MAX / sizeof(uint32_t)) return Pixels();
 #ifndef VELTRANO_HEAP_ONLY
     constexpr size_t kOwnMapping = size_t{128} << 10;
