@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The program's start: --help and --version, then the main window's run.
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/UserTexts.h"

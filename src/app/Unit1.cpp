@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The main window's layout, its menu commands, the tick that rolls the wheel.
 #include "app/Unit1.h"
 
 #include "app/FrameFiles.h"

@@ -11,13 +11,13 @@
 
 class TForm1 : public TForm {
 public:
-    TMainMenu* MainMenu1;
-    TMenuItem* N1;
-    TMenuItem* N2;
-    TMenuItem* N3;
-    TMenuItem* N11;
-    TMenuItem* N4;
-    TTimer* TM1;
+    TMainMenu* MainMenu1;  // the menu bar
+    TMenuItem* N1;         // the menu bar's one item, whose drop-down holds the commands
+    TMenuItem* N2;         // draws the two rings
+    TMenuItem* N3;         // quits
+    TMenuItem* N11;        // shows the wheel's first picture
+    TMenuItem* N4;         // draws the ramp and rolls the wheel up it
+    TTimer* TM1;           // the roll's tick
 
     void N2Click(TObject* Sender);
     void N3Click(TObject* Sender);

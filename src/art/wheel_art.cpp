@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The wheel frames and the icon, drawn as BMP files, as pixels and as SVG.
 #include "art/wheel_art.h"
 
 #include "app/FrameFiles.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The pixel array's rows: bit fields, palette indices and run-length data.
 #include "bmp/PixelArrays.h"
 
 #include <algorithm>

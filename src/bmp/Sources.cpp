@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The reader's byte sources: memory and an open file.
 #include "bmp/Sources.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Zeroed pixel storage: heap blocks for small pictures, mappings for large.
 #include "bmp/Storage.h"
 
 #include <cstdint>

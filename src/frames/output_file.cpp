@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Output files written as Unix tools write them, or left as they were.
 #include "frames/output_file.h"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Components, their ownership, and the event dispatcher.
 #include "platform/Classes.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The windowed control and the canvas of its client area.
 #include "platform/Controls.h"
 
 #include "platform/Exceptions.h"

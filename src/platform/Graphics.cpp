@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Bitmaps loaded and painted, and the canvas's ellipses, lines, fills and draws.
 #include "platform/Graphics.h"
 
 #include "platform/LoadPicture.h"

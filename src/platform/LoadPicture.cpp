@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The reader's statuses turned into the platform's errors.
 #include "platform/LoadPicture.h"
 
 #include "platform/Exceptions.h"

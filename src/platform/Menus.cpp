@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Menu items, their captions and access keys.
 #include "platform/Menus.h"
 
 #include <set>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// PNG encoding through Qt's image writer.
 #include "platform/PngWriter.h"
 
 #include <QBuffer>

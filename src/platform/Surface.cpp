@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The client area's pixels: fills, copies, lines and the changed boxes.
 #include "platform/Surface.h"
 
 #include "platform/toolkit/QtText.h"

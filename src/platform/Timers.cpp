@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The timer component on the toolkit's timers.
 #include "platform/Timers.h"
 
 #include "platform/Exceptions.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The client area's presentation: X, Wayland, or the toolkit's repaint.
 #include "platform/toolkit/ClientArea.h"
 
 #include "platform/Surface.h"

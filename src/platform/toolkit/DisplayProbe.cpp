@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Reaching the display Qt would use, before Qt tries.
 #include "platform/toolkit/DisplayProbe.h"
 
 #include "platform/Text.h"

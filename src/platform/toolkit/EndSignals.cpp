@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SIGTERM, SIGHUP and SIGINT taken into the event loop through a pipe.
 #include "platform/toolkit/EndSignals.h"
 
 #include <QSocketNotifier>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A form's window: menu bar, layout, keyboard, close and shortage notices.
 #include "platform/toolkit/FormWindow.h"
 
 #include "platform/Menus.h"

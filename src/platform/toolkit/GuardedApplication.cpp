@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The toolkit's application object, reporting errors from event handling.
 #include "platform/toolkit/GuardedApplication.h"
 
 #include <QLatin1String>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The message box's layout: wrapping, scrolling, selectable plain text.
 #include "platform/toolkit/MessageBox.h"
 
 #include <QDialogButtonBox>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Presenting the client area on Wayland from shared-memory buffers.
 #include "platform/toolkit/WaylandPresenter.h"
 
 #include <wayland-client.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The X window manager's frame, asked for and read back, and the placing.
 #include "platform/toolkit/XFrame.h"
 
 #include <xcb/xcb.h>

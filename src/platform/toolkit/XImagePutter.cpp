@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Putting the client area's boxes to its X window, shared or by request.
 #include "platform/toolkit/XImagePutter.h"
 
 #include <xcb/shm.h>
