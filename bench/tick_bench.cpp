@@ -6,6 +6,7 @@
 // (bench/program_bench.py measures that).
 #include "app/Unit1.h"
 
+#include "platform/Application.h"
 #include "platform/Surface.h"
 #include "platform/Timers.h"
 
