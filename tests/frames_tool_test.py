@@ -3,7 +3,9 @@
 frames_tool_test.py VELTRANO_FRAMES FRAMES_DIR MANUAL_PAGE"""
 import os
 import re
+import resource
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -239,6 +241,72 @@ class ExportTargets(unittest.TestCase):
         self.assertEqual(self.read("out.png"), self.png)
         self.assertNotEqual(os.stat(target).st_ino, before, "a new file took its place")
         self.assertEqual(sorted(os.listdir(self.dir)), ["bad.bmp", "out.png", "reference.png"])
+
+    def test_a_write_that_fails_leaves_no_trace(self):
+        # Files may not grow past 100 bytes: the picture's write fails
+        # (EFBIG) once the target is open and its scratch file made.
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+        os.mkdir(self.path("sub"))
+        with open(self.path("sub/old.png"), "wb") as f:
+            f.write(b"old")
+        os.chmod(self.path("sub/old.png"), 0o640)
+        os.symlink("sub/old.png", self.path("link"))
+        os.symlink("sub/new.png", self.path("dangling"))
+        for args, path in [(("export", self.bmp, self.path("sub/old.png")), "sub/old.png"),
+                           (("export", self.bmp, self.path("sub/made.png")), "sub/made.png"),
+                           (("export", self.bmp, self.path("link")), "link"),
+                           (("export", self.bmp, self.path("dangling")), "dangling"),
+                           (("make", self.path("wheel")), "wheel/K0.bmp")]:
+            with self.subTest(args=args):
+                r = subprocess.run([TOOL, *args], capture_output=True, text=True,
+                                   preexec_fn=small_files)
+                self.assertEqual((r.returncode, r.stderr),
+                                 (1, "veltrano-frames: %s: File too large\n" % self.path(path)))
+                self.assertEqual(sorted(os.listdir(self.path("sub"))), ["old.png"])
+                self.assertEqual(self.read("sub/old.png"), b"old")
+                self.assertEqual(stat.S_IMODE(os.stat(self.path("sub/old.png")).st_mode), 0o640)
+                self.assertEqual(sorted(os.listdir(self.dir)),
+                                 ["dangling", "link", "reference.png", "sub"])
+
+    def test_exports_while_links_flip(self):
+        # Another process swaps a link over and over (a new link renamed
+        # over the old one) while exports go through it: each export lands
+        # whole in one of the two places, none fails, no scratch file stays.
+        os.mkdir(self.path("A"))
+        os.mkdir(self.path("B"))
+        os.symlink("short.png", self.path("A/final.png"))
+        for link, choices, out, places in [
+                ("d", ("A", "B"), "d/out.png", ["A/out.png", "B/out.png"]),
+                # Of other lengths, so that the link changes size under a reader.
+                ("A/final.png", ("short.png", "x" * 200 + ".png"), "A/final.png",
+                 ["A/short.png", "A/" + "x" * 200 + ".png"])]:
+            with self.subTest(link=link):
+                os.symlink(choices[0], self.path(link + ".new"))
+                os.replace(self.path(link + ".new"), self.path(link))
+                flipper = subprocess.Popen(
+                    [sys.executable, "-c", "import os, sys\n"
+                     "link, a, b = sys.argv[1:]\n"
+                     "while True:\n"
+                     "    for target in (a, b):\n"
+                     "        os.symlink(target, link + '.new')\n"
+                     "        os.replace(link + '.new', link)\n",
+                     self.path(link), *choices])
+                try:
+                    failures = [r.stderr for r in (run("export", self.bmp, self.path(out))
+                                                   for _ in range(200)) if r.returncode != 0]
+                finally:
+                    flipper.kill()
+                    flipper.wait()
+                self.assertEqual(failures, [])
+                landed = [p for p in places if os.path.exists(self.path(p))]
+                self.assertTrue(landed)
+                for p in landed:
+                    self.assertEqual(self.read(p), self.png)
+        left = [name for folder in ("A", "B") for name in os.listdir(self.path(folder))
+                if name.startswith(".")]
+        self.assertEqual(left, [])
 
     def test_a_fifo_is_written_in_place(self):
         fifo = self.path("fifo")
