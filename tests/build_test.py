@@ -11,6 +11,7 @@ refuses a staged install or one at another prefix.
 import configparser
 import glob
 import gzip
+import hashlib
 import json
 import os
 import shutil
@@ -22,6 +23,7 @@ import unittest
 
 SOURCE = os.path.abspath(sys.argv[1])
 del sys.argv[1:2]
+from frames import FRAME_FILES  # noqa: E402
 from needs import require  # noqa: E402
 from xdriver import X_TOOLS, Display, choose  # noqa: E402
 
@@ -171,6 +173,104 @@ class Build(unittest.TestCase):
                 self.assertEqual(tree(self.root), before, "the real install is untouched")
         self.assertTrue(os.path.exists(staged + self.prefix + "/bin/veltrano"))
         self.assertTrue(os.path.exists(other + "/bin/veltrano"))
+
+    def reseal(self, edit):
+        """Rewrites the record through `edit` with a seal that matches it."""
+        path = os.path.join(self.build, "install_record.txt")
+        with open(path) as f:
+            text = f.read()
+        text = edit(text[:text.rindex("seal=")])
+        with open(path, "w") as f:
+            f.write(text + "seal=%s\n" % hashlib.sha256(text.encode()).hexdigest())
+
+    def test_uninstall_removes_only_what_is_its_own(self):
+        # Each row spoils an install its own way; what it names must come
+        # through the uninstall as it was, and the uninstall says why.
+        p, w = self.prefix, self.work
+        frames = p + "/share/veltrano/frames"
+        desktop = p + "/share/applications/" + DESKTOP_ID + ".desktop"
+
+        def move_and_link(folder, to):
+            shutil.move(folder, to)
+            os.symlink(to, folder)
+
+        def changed():
+            with open(desktop, "w") as f:
+                f.write("someone's own\n")
+            os.mkdir(w + "/mine")
+            shutil.copy(p + "/share/doc/veltrano/LICENSE", w + "/mine/LICENSE")
+            os.remove(p + "/share/doc/veltrano/LICENSE")
+            os.symlink(w + "/mine/LICENSE", p + "/share/doc/veltrano/LICENSE")
+
+        def listed_outside():
+            os.mkdir(w + "/outside")
+            for path in [w + "/outside/victim", self.root + "/opt/victim"]:
+                with open(path, "w") as f:
+                    f.write("victim")
+            with open(os.path.join(self.build, "install_manifest.txt"), "a") as f:
+                f.write("\n" + w + "/outside/victim\n")
+            sum_ = hashlib.sha256(b"victim").hexdigest()
+            self.reseal(lambda t: t + "file=%s %s/opt/victim\nfile=%s %s/../../victim\n"
+                        % (sum_, self.root, sum_, p))
+
+        def staged(reseal):
+            def spoil():
+                self.install(destdir=w + "/staged")
+                edit = (lambda t: t.replace("destdir=" + w + "/staged\n", "destdir=\n"))
+                if reseal:
+                    self.reseal(edit)
+                else:
+                    path = os.path.join(self.build, "install_record.txt")
+                    with open(path) as f:
+                        text = f.read()
+                    with open(path, "w") as f:
+                        f.write(edit(text))
+            return spoil
+
+        kept = "of the files listed were kept"
+        leads = "uninstall: %s leads to" % p
+        # name, spoil, messages, what stays as it was, what is removed
+        for name, spoil, messages, stays, gone in [
+                ("a frames folder replaced by a link", lambda: move_and_link(frames, w + "/other"),
+                 ["Keeping %s/K0.bmp: a link on the way leads to %s/other" % (frames, w), kept],
+                 [w + "/other/" + f for f in FRAME_FILES], desktop),
+                ("bin replaced by a link", lambda: move_and_link(p + "/bin", w + "/bin"),
+                 ["Keeping %s/bin/veltrano: a link on the way" % p, kept],
+                 [w + "/bin/veltrano", w + "/bin/veltrano-frames"], desktop),
+                ("files changed since the install", changed,
+                 ["Keeping %s: changed since the install" % desktop,
+                  "Keeping %s/share/doc/veltrano/LICENSE: no longer the file installed" % p, kept],
+                 [desktop, w + "/mine/LICENSE"], p + "/bin/veltrano"),
+                ("paths listed outside the prefix", listed_outside,
+                 ["Keeping %s/outside/victim: the install did not record it" % w,
+                  "Keeping %s/opt/victim: outside %s" % (self.root, p),
+                  "Keeping %s/../../victim: outside %s" % (p, p), kept],
+                 [w + "/outside/victim", self.root + "/opt/victim"], desktop),
+                ("the prefix replaced by a link", lambda: move_and_link(p, w + "/moved"),
+                 [leads], [w + "/moved/bin/veltrano"], None),
+                ("a staged record's destdir emptied", staged(False), ["does not match its seal"],
+                 [p + "/bin/veltrano"], None),
+                ("... and sealed again", staged(True), [leads], [p + "/bin/veltrano"], None)]:
+            with self.subTest(name):
+                self.install()
+                spoil()
+                before = {}
+                for path in stays:
+                    with open(path, "rb") as f:
+                        before[path] = f.read()
+                r = self.uninstall()
+                out = " ".join((r.stdout + r.stderr).split())
+                self.assertNotEqual(r.returncode, 0, out)
+                for message in messages:
+                    self.assertIn(message, out)
+                for path, content in before.items():
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), content, path)
+                if gone:
+                    self.assertFalse(os.path.exists(gone), "what is still its own is removed")
+                self.tearDown()
+                if os.path.exists(self.root + "/opt/victim"):
+                    os.remove(self.root + "/opt/victim")
 
     def test_paths_name_the_install_prefix(self):
         real = os.path.join(self.work, "real", "veltrano")
