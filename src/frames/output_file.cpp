@@ -194,8 +194,9 @@ int FolderHolding(const std::string& folder, const std::string& name, const stru
 int Locate(const std::string& path, int fd, const struct stat& file, std::string& name) {
     if (!path.empty() && path.back() != '/') {
         size_t slash = path.find_last_of('/');
-        const std::string folder =
-            slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
         name = slash == std::string::npos ? path : path.substr(slash + 1);
         int dir = FolderHolding(folder, name, file, false);
         if (dir >= 0) return dir;
@@ -219,8 +220,7 @@ int Locate(const std::string& path, int fd, const struct stat& file, std::string
 // A name for a scratch file beside `name`: ".NAME.XXXXXX", NAME shortened
 // where the whole would be longer than a name may be.
 std::string ScratchName(const std::string& name) {
-    static const char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[6] = {};
     if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
         for (unsigned char& r : random) r = static_cast<unsigned char>(std::rand());
@@ -234,7 +234,8 @@ std::string ScratchName(const std::string& name) {
 int OpenScratch(int dir, const std::string& target, mode_t mode, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = ScratchName(target);
-        int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        int fd =
+            openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
