@@ -48,8 +48,8 @@ const Command kCommands[] = {
      "      Write the picture as veltrano decodes and draws it, as a PNG file.\n"
      "      OUT.png - is standard output, and so is /dev/stdout (/dev/fd/N and\n"
      "      /proc/self/fd/N write to our descriptor N); a FIFO or a device is\n"
-     "      written in place; a symbolic link is followed and the file it names\n"
-     "      is replaced.\n"},
+     "      written in place; a symbolic link is followed by the kernel's rules\n"
+     "      (fs.protected_symlinks applies) and the file it leads to is replaced.\n"},
 };
 
 const char kOptions[] =
