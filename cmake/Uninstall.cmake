@@ -64,6 +64,8 @@ if(NOT installed_prefix STREQUAL PREFIX)
   message(FATAL_ERROR "uninstall: the last install from ${BUILD} was at ${installed_prefix}, not "
                       "${PREFIX}: nothing removed")
 endif()
+# The prefix as the manifest's paths begin with it.
+string(REGEX REPLACE "(.)/+$" "\\1" PREFIX "${PREFIX}")
 # Where the prefix leads now, links resolved, is where the install went: a
 # prefix replaced by a link, or a record whose destdir= was emptied, leads
 # elsewhere.
