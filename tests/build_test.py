@@ -263,6 +263,8 @@ class Build(unittest.TestCase):
                 self.assertNotEqual(r.returncode, 0, out)
                 for message in messages:
                     self.assertIn(message, out)
+                self.assertTrue(os.path.exists(os.path.join(self.build, "install_record.txt")),
+                                "the record stays for what is left")
                 for path, content in before.items():
                     with open(path, "rb") as f:
                         self.assertEqual(f.read(), content, path)
