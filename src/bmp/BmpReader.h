@@ -15,9 +15,9 @@
 namespace bmp {
 
 // The largest picture a load accepts. Decoded pixels take 4 bytes each, so a
-// load allocates at most 256 MiB for the picture, plus at most as much again
-// for the file's pixel bytes; of the picture's storage, only what the file's
-// data reaches is ever written and so held.
+// load allocates at most 256 MiB for the picture, and reads the file's pixel
+// bytes through a buffer of at most kChunkBytes; of the picture's storage,
+// only what the file's data reaches is ever written and so held.
 inline constexpr int32_t kMaxSide = 16384;
 inline constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
@@ -70,7 +70,8 @@ Result Decode(std::span<const uint8_t> file, Pages pages = Pages::Fitting);
 // Opens the named file (relative names against the current directory) and
 // decodes it. Anything but a regular file is refused with OpenError, so a
 // FIFO never blocks and a device is never read. Only the bytes the picture
-// needs are read.
+// needs are read, a bounded piece at a time (never mapped, so a file cut
+// short while it is read gives a picture cut short, not a fault).
 Result LoadFile(const std::string& path);
 
 }  // namespace bmp

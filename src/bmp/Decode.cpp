@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Decoding a whole file, in stages: the file header, the information
 // header, the colour masks, the colour table, the size check, the pixel
-// data, the choice of pages and the pixel array.
+// data's place, the choice of pages and the pixel array.
 #include "bmp/BmpReader.h"
 #include "bmp/Format.h"
 #include "bmp/PixelArrays.h"
@@ -33,15 +33,6 @@ public:
         std::memcpy(dst, got.data(), n);
         position_ += n;
         return true;
-    }
-
-    // Up to n bytes, as many as the data holds.
-    std::span<const uint8_t> ReadUpTo(uint64_t n) {
-        if (position_ >= Size()) return {};
-        uint64_t available = std::min<uint64_t>(n, Size() - position_);
-        std::span<const uint8_t> got = source_.Read(position_, static_cast<size_t>(available));
-        position_ += got.size();
-        return got;
     }
 
 private:
@@ -164,10 +155,16 @@ Status CheckSize(Headers& h) {
     return Status::Ok;
 }
 
-// Only what the picture can use is read: the image-size field (or a whole
-// array when it is 0), never more than the rows need; for run-length data
-// never more than a generous encoding of every pixel.
-std::span<const uint8_t> ReadPixelData(Cursor& in, const Headers& h) {
+// Where the pixel array lies: only what the picture can use is read, the
+// image-size field (or a whole array when it is 0), never more than the rows
+// need; for run-length data never more than a generous encoding of every
+// pixel; never past the file's end.
+struct PixelData {
+    uint64_t offset = 0;
+    uint64_t length = 0;
+};
+
+PixelData FindPixelData(const Cursor& in, const Headers& h) {
     const Picture& pic = h.pic;
     const uint64_t rows = uint64_t(pic.height);
     const uint64_t pixelCount = uint64_t(pic.width) * rows;
@@ -177,18 +174,21 @@ std::span<const uint8_t> ReadPixelData(Cursor& in, const Headers& h) {
     } else {
         wanted = std::min<uint64_t>(wanted, pic.rowLength * rows);
     }
-    in.Seek(h.pixelOffset);
-    return in.ReadUpTo(wanted);
+    const uint64_t present = h.pixelOffset < in.Size() ? in.Size() - h.pixelOffset : 0;
+    return {h.pixelOffset, std::min(wanted, present)};
 }
 
 // Huge pages save most of the page faults where the data writes at least
 // half of the picture; they then hold at most twice what is written.
-// Otherwise 4 KiB pages: only the pages written are held.
-Pages ChoosePages(const Picture& pic, std::span<const uint8_t> data) {
+// Otherwise 4 KiB pages: only the pages written are held. Run-length data
+// too short to write half the picture (a pair of bytes writes at most 255
+// pixels) takes 4 KiB pages; other run-length data has its pages fitted as
+// it is decoded (Fitting).
+Pages ChoosePages(const Picture& pic, PixelData data) {
     const uint64_t pixelCount = uint64_t(pic.width) * uint64_t(pic.height);
-    const bool dense = pic.RunLength() ? RunLengthPixels(pic, data) * 2 >= pixelCount
-                                       : data.size() * 2 >= pic.rowLength * uint64_t(pic.height);
-    return dense ? Pages::Huge : Pages::Small;
+    if (pic.RunLength())
+        return data.length / 2 * 255 * 2 >= pixelCount ? Pages::Fitting : Pages::Small;
+    return data.length * 2 >= pic.rowLength * uint64_t(pic.height) ? Pages::Huge : Pages::Small;
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ Result Decode(ByteSource& source, Pages pages) {
     if (Status s = ReadColourTable(in, h); s != Status::Ok) return Result::Failure(s);
     if (CheckSize(h) != Status::Ok) return Result::Failure(Status::OsError, ENOMEM);
     const Picture& pic = h.pic;
-    std::span<const uint8_t> data = ReadPixelData(in, h);
+    const PixelData data = FindPixelData(in, h);
     if (pages == Pages::Fitting) pages = ChoosePages(pic, data);
 
     Result result;
@@ -213,9 +213,10 @@ Result Decode(ByteSource& source, Pages pages) {
     if (h.headerSize > kInfoHeaderSize)
         result.image.headerExtra.assign(h.header + kInfoHeaderSize, h.header + h.kept);
     if (pic.RunLength()) {
-        DecodeRunLength(pic, data, result.image.pixels.get());
+        DecodeRunLength(pic, source, data.offset, data.length, result.image.pixels,
+                        pages == Pages::Fitting);
     } else {
-        DecodeRows(pic, data, result.image.pixels.get());
+        DecodeRows(pic, source, data.offset, data.length, result.image.pixels.get());
     }
     result.status = Status::Ok;
     return result;

@@ -36,6 +36,8 @@ Result LoadFile(const std::string& path) {
     } else if (!S_ISREG(st.st_mode)) {
         result = Result::Failure(Status::OpenError, NotRegularError(st.st_mode));
     } else {
+        // Read front to back once: the system may read ahead further.
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         FileSource source(fd, uint64_t(st.st_size));
         result = Decode(source);
         if (source.Failed() && result.status != Status::Empty)

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The pixel array's rows: bit fields, palette indices and run-length data.
+// The pixel array's rows: bit fields, palette indices and run-length data,
+// decoded from the source a bounded piece at a time.
 #include "bmp/PixelArrays.h"
+
+#include "bmp/PageFitter.h"
 
 #include <algorithm>
 #include <bit>
@@ -114,9 +117,11 @@ void RowFields(const uint8_t* in, uint32_t* out, int32_t n, int bytes, const Cha
 
 }  // namespace
 
-// Uncompressed and bit-field pixel arrays. What the data does not reach, in
-// whole rows or in part of one, is left as it is: the missing colour.
-void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
+// Uncompressed and bit-field pixel arrays, read whole rows at a time. What
+// the data does not reach, in whole rows or in part of one, is left as it
+// is: the missing colour.
+void DecodeRows(const Picture& pic, ByteSource& source, uint64_t offset, uint64_t length,
+                uint32_t* pixels) {
     const int32_t w = pic.width;
     const int bits = pic.bitCount;
     const bool fields =
@@ -127,89 +132,128 @@ void DecodeRows(const Picture& pic, std::span<const uint8_t> data, uint32_t* pix
         uint32_t limit = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
         for (uint32_t m : pic.masks) channels.emplace_back(m & limit);
     }
-    for (int32_t r = 0; r < pic.height; ++r) {
+    auto decodeRow = [&](int32_t r, const uint8_t* in, int32_t n) {
         uint32_t* out = pixels + uint64_t(pic.topDown ? r : pic.height - 1 - r) * uint64_t(w);
-        uint64_t start = uint64_t(r) * pic.rowLength;
-        if (start >= data.size()) break;  // and so are all later rows
-        int32_t n = w;
-        if (data.size() - start < pic.rowLength) {
-            uint64_t whole = (data.size() - start) * 8 / uint64_t(bits);
-            n = static_cast<int32_t>(std::min<uint64_t>(whole, uint64_t(w)));
-        }
-        const uint8_t* in = data.data() + start;
         if (fields) {
             RowFields(in, out, n, bits / 8, channels.data());
-        } else {
-            switch (bits) {
-                case 1: RowIndexed1(in, out, n, pic.palette); break;
-                case 4: RowIndexed4(in, out, n, pic.palette); break;
-                case 8: RowIndexed8(in, out, n, pic.palette); break;
-                case 24: Row24Fast(in, out, n); break;
-                default: Row32(in, out, n); break;
-            }
+            return;
         }
+        switch (bits) {
+            case 1: RowIndexed1(in, out, n, pic.palette); break;
+            case 4: RowIndexed4(in, out, n, pic.palette); break;
+            case 8: RowIndexed8(in, out, n, pic.palette); break;
+            case 24: Row24Fast(in, out, n); break;
+            default: Row32(in, out, n); break;
+        }
+    };
+    const uint64_t rowLength = pic.rowLength;
+    const uint64_t chunk = std::max<uint64_t>(1, kChunkBytes / rowLength) * rowLength;
+    int32_t r = 0;
+    for (uint64_t done = 0; r < pic.height && done < length;) {
+        const uint64_t ask = std::min(chunk, length - done);
+        std::span<const uint8_t> data = source.Read(offset + done, size_t(ask));
+        const uint8_t* in = data.data();
+        uint64_t left = data.size();
+        for (; left >= rowLength && r < pic.height; ++r, in += rowLength, left -= rowLength)
+            decodeRow(r, in, w);
+        // Only the last read ends inside a row, or short: the data ends there.
+        if (left != 0 || data.size() < ask) {
+            if (left != 0 && r < pic.height) {
+                const uint64_t whole = left * 8 / uint64_t(bits);
+                decodeRow(r, in, static_cast<int32_t>(std::min<uint64_t>(whole, uint64_t(w))));
+            }
+            break;
+        }
+        done += data.size();
     }
 }
 
-namespace {
-
-// Run-length pixel arrays (8 and 4 bits), always stored bottom-up: calls
-// visit(offset, n, index) for each piece of a row the data gives, n pixels
-// from offset on whose colour indices are index(0) to index(n - 1). No pixel
-// is given twice; pixels past a row's end are dropped.
-template <class Visit>
-void WalkRunLength(const Picture& pic, std::span<const uint8_t> data, Visit&& visit) {
+// Run-length pixel arrays (8 and 4 bits), always stored bottom-up, in one
+// pass as they are read. A run of one colour is a fill of the colour looked
+// up once; pixels past a row's end are dropped; what no run reaches is left
+// as it is, the missing colour.
+void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, uint64_t length,
+                     const Pixels& storage, bool fitPages) {
+    uint32_t* const pixels = storage.get();
+    const uint32_t* const palette = pic.palette;
     const bool four = pic.compression == kCompressionRle4;
     const uint64_t w = uint64_t(pic.width);
     const uint64_t h = uint64_t(pic.height);
-    uint64_t x = 0, y = 0;
-    size_t pos = 0;
+    PageFitter fitter(storage, fitPages, w * h);
+    uint64_t x = 0, y = 0, written = 0;
     auto room = [&] { return x < w ? w - x : 0; };
-    while (y < h && pos + 2 <= data.size()) {
-        const uint8_t count = data[pos], value = data[pos + 1];
-        pos += 2;
-        if (count > 0) {
-            visit((h - 1 - y) * w + x, std::min<uint64_t>(count, room()), [&](uint64_t i) {
-                return uint8_t(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
-            });
-            x += count;
-        } else if (value == 0) {  // end of line
-            x = 0;
-            ++y;
-        } else if (value == 1) {  // end of picture
-            break;
-        } else if (value == 2) {  // move right and up
-            if (pos + 2 > data.size()) break;
-            x = std::min<uint64_t>(x + data[pos], w);
-            y += data[pos + 1];
-            pos += 2;
-        } else {  // a literal run of `value` pixels, padded to a 16-bit boundary
-            const size_t bytes = four ? (value + 1u) / 2 : value;
-            const size_t present = std::min(bytes, data.size() - pos);
-            const uint64_t given = four ? std::min<uint64_t>(value, 2 * present) : present;
-            const uint8_t* in = data.data() + pos;
-            visit((h - 1 - y) * w + x, std::min(given, room()), [&](uint64_t i) {
-                return uint8_t(four ? (i % 2 == 0 ? in[i / 2] >> 4 : in[i / 2] & 15) : in[i]);
-            });
-            x += given;
-            pos += bytes + (bytes & 1);
+    // Where the next n pixels go, noted as written.
+    auto target = [&](uint64_t n) {
+        const uint64_t at = (h - 1 - y) * w + x;
+        fitter.Writing(at, written);
+        written += n;
+        return pixels + at;
+    };
+    bool ended = false;
+    for (uint64_t done = 0; !ended && done < length;) {
+        const uint64_t ask = std::min<uint64_t>(kChunkBytes, length - done);
+        std::span<const uint8_t> data = source.Read(offset + done, size_t(ask));
+        // Every piece of the encoding is shorter than a read; only the last
+        // read, which ends where the data does, may end inside one.
+        const bool last = data.size() < ask || done + data.size() >= length;
+        const size_t size = data.size();
+        size_t pos = 0;
+        while (!ended) {
+            if (y >= h || pos + 2 > size) {
+                ended = y >= h || last;
+                break;
+            }
+            const uint8_t count = data[pos], value = data[pos + 1];
+            if (count > 0) {
+                if (const uint64_t n = std::min<uint64_t>(count, room())) {
+                    uint32_t* out = target(n);
+                    if (!four) {
+                        std::fill_n(out, n, palette[value]);
+                    } else {
+                        const uint32_t even = palette[value >> 4], odd = palette[value & 15];
+                        uint64_t i = 0;
+                        for (; i + 2 <= n; i += 2) out[i] = even, out[i + 1] = odd;
+                        if (i < n) out[i] = even;
+                    }
+                }
+                x += count;
+                pos += 2;
+            } else if (value == 0) {  // end of line
+                x = 0;
+                ++y;
+                pos += 2;
+            } else if (value == 1) {  // end of picture
+                ended = true;
+            } else if (value == 2) {  // move right and up
+                if (pos + 4 > size) {
+                    ended = last;
+                    break;
+                }
+                x = std::min<uint64_t>(x + data[pos + 2], w);
+                y += data[pos + 3];
+                pos += 4;
+            } else {  // a literal run of `value` pixels, padded to a 16-bit boundary
+                const size_t bytes = four ? (value + 1u) / 2 : value;
+                if (!last && pos + 2 + bytes > size) break;  // whole in the next read
+                const uint8_t* in = data.data() + pos + 2;
+                const size_t present = std::min(bytes, size - pos - 2);
+                const uint64_t given = four ? std::min<uint64_t>(value, 2 * present) : present;
+                if (const uint64_t n = std::min(given, room())) {
+                    uint32_t* out = target(n);
+                    if (!four) {
+                        for (uint64_t i = 0; i < n; ++i) out[i] = palette[in[i]];
+                    } else {
+                        for (uint64_t i = 0; i < n; ++i)
+                            out[i] = palette[i % 2 == 0 ? in[i / 2] >> 4 : in[i / 2] & 15];
+                    }
+                }
+                x += given;
+                pos += 2 + bytes + (bytes & 1);
+            }
         }
+        if (pos == 0) break;  // no progress: the data ends in a piece cut short
+        done += pos;
     }
-}
-
-}  // namespace
-
-// What no run reaches is left as it is, the missing colour.
-void DecodeRunLength(const Picture& pic, std::span<const uint8_t> data, uint32_t* pixels) {
-    WalkRunLength(pic, data, [&](uint64_t offset, uint64_t n, auto index) {
-        for (uint64_t i = 0; i < n; ++i) pixels[offset + i] = pic.palette[index(i)];
-    });
-}
-
-uint64_t RunLengthPixels(const Picture& pic, std::span<const uint8_t> data) {
-    uint64_t count = 0;
-    WalkRunLength(pic, data, [&](uint64_t, uint64_t n, auto) { count += n; });
-    return count;
 }
 
 }  // namespace bmp::format

@@ -2,6 +2,7 @@
 // Zeroed pixel storage: heap blocks for small pictures, mappings for large.
 #include "bmp/Storage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -25,22 +26,44 @@ void PixelsDeleter::operator()(uint32_t* pixels) const {
     }
 }
 
+namespace {
+
+// An anonymous mapping of `bytes` starting on a huge-page boundary: mapped
+// with room to spare, and the spare cut off on either side.
+void* MapAligned(size_t bytes) {
+    const size_t spare = kHugePageBytes;
+    if (bytes > SIZE_MAX - spare) return MAP_FAILED;
+    void* p = mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+    if (p == MAP_FAILED) return p;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + spare - 1) / spare * spare;
+    if (aligned > start) munmap(p, aligned - start);
+    if (aligned < start + spare)
+        munmap(reinterpret_cast<void*>(aligned + bytes), start + spare - aligned);
+    return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
 Pixels AllocatePixels(size_t count, Pages pages) {
     if (count > SIZE_MAX / sizeof(uint32_t)) return Pixels();
 #ifndef VELTRANO_HEAP_ONLY
     constexpr size_t kOwnMapping = size_t{128} << 10;
-    constexpr size_t kHugePage = size_t{2} << 20;
     const size_t bytes = count * sizeof(uint32_t);
     if (bytes >= kOwnMapping) {
         // Anonymous memory reads as zero until written. Huge pages only where
         // asked for and at least one fits; otherwise they are ruled out, also
         // against a system that would give them unasked or gather the written
         // pages into them later.
-        const bool huge = pages == Pages::Huge && bytes >= kHugePage;
-        const size_t mapped = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
-        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const bool aligned = pages != Pages::Small && bytes >= kHugePageBytes;
+        const size_t mapped =
+            aligned ? (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes : bytes;
+        void* p = aligned ? MapAligned(mapped)
+                          : mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return Pixels();
-        madvise(p, mapped, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+        madvise(p, mapped, aligned && pages == Pages::Huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
         return Pixels(static_cast<uint32_t*>(p), PixelsDeleter{mapped});
     }
 #else
@@ -48,6 +71,23 @@ Pixels AllocatePixels(size_t count, Pages pages) {
 #endif
     // calloc, not a fill: large blocks come zeroed from the system unwritten.
     return Pixels(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
+}
+
+bool CanSwitchPages(const Pixels& pixels) {
+    const size_t mapped = pixels.get_deleter().mappedBytes;
+    return pixels && mapped != 0 && mapped % kHugePageBytes == 0 &&
+           reinterpret_cast<uintptr_t>(pixels.get()) % kHugePageBytes == 0;
+}
+
+void UseHugePages(const Pixels& pixels, uint32_t* from, uint32_t* to) {
+    if (!CanSwitchPages(pixels)) return;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(pixels.get());
+    const uintptr_t end = base + pixels.get_deleter().mappedBytes;
+    uintptr_t a = std::max(reinterpret_cast<uintptr_t>(from), base);
+    uintptr_t b = std::min(reinterpret_cast<uintptr_t>(to), end);
+    a = (a + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    b = b / kHugePageBytes * kHugePageBytes;
+    if (a < b) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
 }
 
 }  // namespace bmp

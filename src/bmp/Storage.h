@@ -27,8 +27,20 @@ enum class Pages {
     Huge,     // huge pages where the system has them (else 4 KiB pages)
 };
 
+inline constexpr size_t kHugePageBytes = size_t{2} << 20;
+
 // Room for `count` pixels, all kMissingPixel; null when there is none.
-// Fitting is for Decode, which knows what it will write; here it means Small.
+// Fitting is for Decode, which learns what it writes as it goes: 4 KiB pages
+// to start with, in mapped storage laid out on huge-page boundaries, so that
+// UseHugePages can switch its parts before they are first written.
 Pixels AllocatePixels(size_t count, Pages pages = Pages::Small);
+
+// Whether UseHugePages can act on this storage (mapped, not from the heap).
+bool CanSwitchPages(const Pixels& pixels);
+
+// Asks for huge pages in the whole huge-page regions of [from, to) of mapped
+// storage that nothing has been written to yet (a page written before keeps
+// its size). Does nothing for heap storage.
+void UseHugePages(const Pixels& pixels, uint32_t* from, uint32_t* to);
 
 }  // namespace bmp
