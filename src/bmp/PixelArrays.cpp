@@ -3,10 +3,12 @@
 // decoded from the source a bounded piece at a time.
 #include "bmp/PixelArrays.h"
 
+#include "bmp/BmpReader.h"
 #include "bmp/PageFitter.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -168,10 +170,17 @@ void DecodeRows(const Picture& pic, ByteSource& source, uint64_t offset, uint64_
     }
 }
 
+// Eight pixels, stored as one piece (one or two vector stores).
+using Eight = uint32_t __attribute__((vector_size(64)));
+
 // Run-length pixel arrays (8 and 4 bits), always stored bottom-up, in one
-// pass as they are read. A run of one colour is a fill of the colour looked
-// up once; pixels past a row's end are dropped; what no run reaches is left
-// as it is, the missing colour.
+// pass as they are read. Pixels past a row's end are dropped; what no run
+// reaches is left as it is, the missing colour. A run of one colour is
+// filled with its colour looked up once, eight pixels at a time, so the run's
+// length costs no guessing: it may spill up to seven pixels further along
+// its row, where nothing has been written yet. The data's next piece in the
+// row overwrites the spill; where the row gets no more (a line's end, a
+// move, the data's end), the spill is cleared back to the missing colour.
 void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, uint64_t length,
                      const Pixels& storage, bool fitPages) {
     uint32_t* const pixels = storage.get();
@@ -188,6 +197,25 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
         fitter.Writing(at, written);
         written += n;
         return pixels + at;
+    };
+    // The spill lies from the row's next pixel up to here.
+    uint32_t* spillEnd = pixels;
+    auto clearSpill = [&] {
+        uint32_t* next = pixels + (h - 1 - y) * w + std::min(x, w);
+        if (spillEnd > next) std::fill(next, spillEnd, bmp::kMissingPixel);
+        spillEnd = pixels;
+    };
+    auto fill = [&](uint64_t n, uint32_t even, uint32_t odd) {
+        const uint64_t space = room();
+        uint32_t* out = target(n);
+        const uint64_t wide = (n + 15) / 16 * 16;
+        if (wide > space) {
+            for (uint64_t i = 0; i < n; ++i) out[i] = i % 2 == 0 ? even : odd;
+            return;
+        }
+        const Eight eight = {even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd};
+        for (uint64_t i = 0; i < wide; i += 16) std::memcpy(out + i, &eight, sizeof eight);
+        spillEnd = std::max(spillEnd, out + wide);
     };
     bool ended = false;
     for (uint64_t done = 0; !ended && done < length;) {
@@ -206,19 +234,16 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
             const uint8_t count = data[pos], value = data[pos + 1];
             if (count > 0) {
                 if (const uint64_t n = std::min<uint64_t>(count, room())) {
-                    uint32_t* out = target(n);
                     if (!four) {
-                        std::fill_n(out, n, palette[value]);
+                        fill(n, palette[value], palette[value]);
                     } else {
-                        const uint32_t even = palette[value >> 4], odd = palette[value & 15];
-                        uint64_t i = 0;
-                        for (; i + 2 <= n; i += 2) out[i] = even, out[i + 1] = odd;
-                        if (i < n) out[i] = even;
+                        fill(n, palette[value >> 4], palette[value & 15]);
                     }
                 }
                 x += count;
                 pos += 2;
             } else if (value == 0) {  // end of line
+                clearSpill();
                 x = 0;
                 ++y;
                 pos += 2;
@@ -229,6 +254,7 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
                     ended = last;
                     break;
                 }
+                clearSpill();
                 x = std::min<uint64_t>(x + data[pos + 2], w);
                 y += data[pos + 3];
                 pos += 4;
@@ -254,6 +280,7 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
         if (pos == 0) break;  // no progress: the data ends in a piece cut short
         done += pos;
     }
+    if (y < h) clearSpill();
 }
 
 }  // namespace bmp::format
