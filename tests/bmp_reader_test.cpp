@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +101,198 @@ TEST(Reader, ReadsOnlyWhatThePictureNeedsOfAHugeFile) {
     }
 }
 
+// Resident memory of this process, from the system.
+int64_t ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+
+// Pictures whose pixel arrays take many of the decoder's reads, each with
+// every pixel it must give: rows and run-length pieces fall across the
+// reads' ends wherever they may.
+struct LongPicture {
+    const char* name;
+    std::vector<uint8_t> file;
+    int width, height;
+    std::vector<uint32_t> pixels;  // top row first
+};
+
+std::vector<LongPicture> LongPictures() {
+    std::minstd_rand random(11);
+    std::vector<LongPicture> pictures;
+    {
+        const int w = 1001, h = 300;  // rows of 3004 bytes, padding included
+        LongPicture p{"24-bit", {}, w, h, std::vector<uint32_t>(size_t(w) * h)};
+        BmpBytes b;
+        b.FileHeader(54).InfoHeader(w, h, 24);
+        for (int y = h - 1; y >= 0; --y) {
+            for (int x = 0; x < w; ++x) {
+                const uint8_t r = random() & 0xFF, g = random() & 0xFF, bl = random() & 0xFF;
+                b.Bgr(r, g, bl);
+                p.pixels[size_t(y) * w + x] = 0xFF000000u | r << 16 | g << 8 | bl;
+            }
+            b.Zeros(1);
+        }
+        p.file = b.bytes;
+        pictures.push_back(std::move(p));
+    }
+    for (const bool four : {false, true}) {
+        // Literal runs of odd lengths and runs of one colour, lines ended
+        // early, moves right and up, and pixels past a row's end.
+        const int w = 700, h = 4000;
+        LongPicture p{four ? "run-length 4" : "run-length 8", {}, w, h,
+                      std::vector<uint32_t>(size_t(w) * h, bmp::kMissingPixel)};
+        const int colours = four ? 16 : 256;
+        std::vector<uint32_t> palette(static_cast<size_t>(colours));
+        BmpBytes b;
+        b.FileHeader(54 + 4 * uint32_t(colours)).InfoHeader(w, h, four ? 4 : 8, four ? 2 : 1);
+        for (uint32_t& c : palette) {
+            const uint8_t r = random() & 0xFF, g = random() & 0xFF, bl = random() & 0xFF;
+            b.Bgr0(r, g, bl);
+            c = 0xFF000000u | r << 16 | g << 8 | bl;
+        }
+        auto put = [&](int x, int y, int index) {
+            if (x < w) p.pixels[size_t(h - 1 - y) * w + x] = palette[size_t(index)];
+        };
+        int x = 0, y = 0;
+        while (y < h) {
+            const unsigned kind = random() % 16;
+            if (kind < 6) {  // a literal run
+                const int n = 3 + int(random() % 253);
+                std::vector<uint8_t> indices(static_cast<size_t>(n));
+                for (uint8_t& i : indices) i = uint8_t(random() % unsigned(colours));
+                b.U8(0).U8(uint32_t(n));
+                const int bytes = four ? (n + 1) / 2 : n;
+                for (int i = 0; i < bytes; ++i) {
+                    b.U8(four ? uint32_t(indices[size_t(2 * i)] << 4 |
+                                         (2 * i + 1 < n ? indices[size_t(2 * i + 1)] : 0))
+                              : indices[size_t(i)]);
+                }
+                if (bytes % 2) b.U8(0);
+                for (int i = 0; i < n; ++i) put(x + i, y, indices[size_t(i)]);
+                x += n;
+            } else if (kind < 13) {  // a run of one colour (or two, alternating)
+                const int n = 1 + int(random() % 255);
+                const uint8_t value = random() & 0xFF;
+                b.U8(uint32_t(n)).U8(value);
+                for (int i = 0; i < n; ++i)
+                    put(x + i, y, four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+                x += n;
+            } else if (kind < 15) {  // end of line
+                b.U8(0).U8(0);
+                x = 0;
+                ++y;
+            } else {  // move right and up
+                const int dx = int(random() % 40), dy = int(random() % 3);
+                b.U8(0).U8(2).U8(uint32_t(dx)).U8(uint32_t(dy));
+                x = std::min(x + dx, w);
+                y += dy;
+            }
+        }
+        b.U8(0).U8(1);
+        p.file = b.bytes;
+        pictures.push_back(std::move(p));
+    }
+    return pictures;
+}
+
+TEST(LoadFile, PixelArraysOfManyReadsDecodeWholeFromFileAndFromMemory) {
+    TempDir dir;
+    for (const LongPicture& p : LongPictures()) {
+        ASSERT_GT(p.file.size(), 2 * bmp::kChunkBytes) << p.name;
+        dir.Write("long.bmp", p.file);
+        bmp::Result fromMemory = bmp::Decode(p.file);
+        bmp::Result fromFile = bmp::LoadFile("long.bmp");
+        for (const bmp::Result* r : {&fromMemory, &fromFile}) {
+            ASSERT_EQ(r->status, Status::Ok) << p.name;
+            ASSERT_EQ(r->image.width, p.width);
+            ASSERT_EQ(r->image.height, p.height);
+            const std::vector<uint32_t> got(r->image.pixels.get(),
+                                            r->image.pixels.get() + p.pixels.size());
+            const auto wrong = std::mismatch(got.begin(), got.end(), p.pixels.begin());
+            EXPECT_TRUE(wrong.first == got.end())
+                << p.name << (r == &fromFile ? " from the file" : " from memory")
+                << ": first wrong pixel " << (wrong.first - got.begin());
+        }
+    }
+}
+
+// Hands out what it holds, and notes the largest read asked for.
+class CountingSource final : public bmp::ByteSource {
+public:
+    explicit CountingSource(std::span<const uint8_t> data) : data_(data) {}
+    uint64_t Size() const override { return data_.Size(); }
+    std::span<const uint8_t> Read(uint64_t offset, size_t length) override {
+        largest = std::max(largest, length);
+        return data_.Read(offset, length);
+    }
+    size_t largest = 0;
+
+private:
+    bmp::MemorySource data_;
+};
+
+TEST(Reader, ReadsALongPixelArrayABoundedPieceAtATime) {
+    for (const LongPicture& p : LongPictures()) {
+        CountingSource source(p.file);
+        ASSERT_EQ(bmp::Decode(source).status, Status::Ok) << p.name;
+        EXPECT_LE(source.largest, bmp::kChunkBytes) << p.name;
+    }
+}
+
+// The file shrinks after its size was taken: what it still holds is
+// decoded, the rest is the missing colour, and nothing faults.
+TEST(LoadFile, AFileCutShortWhileItIsReadGivesAPictureCutShort) {
+    TempDir dir;
+    for (const LongPicture& p : LongPictures()) {
+        dir.Write("shrinking.bmp", p.file);
+        const int fd = open("shrinking.bmp", O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const size_t kept = p.file.size() / 2;
+        bmp::FileSource source(fd, p.file.size());
+        ASSERT_EQ(ftruncate(fd, off_t(kept)), 0);
+        bmp::Result cut = bmp::Decode(source);
+        EXPECT_FALSE(source.Failed());
+        close(fd);
+        std::vector<uint8_t> head(p.file.begin(), p.file.begin() + std::ptrdiff_t(kept));
+        bmp::Result want = bmp::Decode(head);
+        ASSERT_EQ(cut.status, Status::Ok) << p.name;
+        ASSERT_EQ(want.status, Status::Ok) << p.name;
+        const size_t count = p.pixels.size();
+        EXPECT_TRUE(std::equal(cut.image.pixels.get(), cut.image.pixels.get() + count,
+                               want.image.pixels.get()))
+            << p.name;
+        EXPECT_FALSE(std::equal(cut.image.pixels.get(), cut.image.pixels.get() + count,
+                                p.pixels.begin()))
+            << p.name << ": the cut lost nothing";
+    }
+}
+
+// Run-length data long enough that it could fill half the picture, which
+// writes only a row and a few scattered pixels: only those may be held.
+TEST(LoadFile, RunLengthDataThatWritesLittleOfALargePictureCostsLittle) {
+    TempDir dir;
+    BmpBytes b;
+    b.FileHeader(54 + 8).InfoHeader(kBig, kBig, 8, 1, 0, 2);
+    b.Bgr0(1, 2, 3).Bgr0(4, 5, 6);
+    // The bottom row, then runs past its end (dropped): enough bytes that
+    // the file's size alone cannot tell the picture is sparse.
+    while (b.Size() < 62 + uint64_t(kBig) * kBig / 255 + 4096) b.Raw({255, 1});
+    b.Raw({0, 0});
+    for (int i = 0; i < 31; ++i) b.Raw({0, 2, 0, 255}).Raw({1, 0});  // 255 rows up, a pixel
+    dir.Write("sparse.bmp", b.bytes);
+    const int64_t before = ResidentKiB();
+    bmp::Result r = bmp::LoadFile("sparse.bmp");
+    ASSERT_EQ(r.status, Status::Ok);
+    EXPECT_LT(ResidentKiB() - before, 16 * 1024);
+    EXPECT_EQ(r.image.pixels[size_t(kBig - 1) * kBig + kBig - 1] & 0xFFFFFF, 0x040506u);
+    EXPECT_EQ(r.image.pixels[size_t(kBig - 1 - 256) * kBig] & 0xFFFFFF, 0x010203u);
+    EXPECT_EQ(r.image.pixels[size_t(kBig - 1 - 256) * kBig + 1], bmp::kMissingPixel);
+    EXPECT_EQ(r.image.pixels[size_t(kBig - 1 - 511) * kBig + 1] & 0xFFFFFF, 0x010203u);
+}
+
 TEST(LoadFile, RefusesWhatIsNotARegularFile) {
     TempDir dir;
     std::filesystem::create_directory("K0.bmp");
@@ -112,14 +307,6 @@ TEST(LoadFile, RefusesWhatIsNotARegularFile) {
         EXPECT_EQ(r.status, Status::OpenError) << row.name;
         EXPECT_EQ(r.osError, row.error) << row.name;
     }
-}
-
-// Resident memory of this process, from the system.
-int64_t ResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
-    return -1;
 }
 
 TEST(LoadFile, PicturesTheFileHoldsLittleOfCostLittleMemory) {
