@@ -14,10 +14,18 @@
 //                                         from warm memory into fresh storage
 //   reader/fitting/ours/<picture>         our reader as the program loads,
 //                                         with the page size it picks itself
+// and, for two 8192 x 8192 pictures, loading as the program does:
+//   reader/load/memory/<picture>          our reader on the file's bytes held
+//                                         in memory, its own pages
+//   reader/load/file/<picture>            LoadFile on the same bytes in a file
+//                                         (in the page cache), its own pages
+//   reader/load/copy/<picture>            the copy floor, in huge pages (the
+//                                         pages ours picks for both)
 // Each run also gives `huge_kib`: how much of one fresh storage, once written,
 // the system gave in huge pages (0 for the 4 KiB rows and where there are none).
 #include "bmp/BmpReader.h"
 #include "support/bmp_builder.h"
+#include "support/temp_dir.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -38,13 +46,19 @@
 namespace {
 
 constexpr int kSide = 4096;
+constexpr int kBigSide = 8192;
+const std::string kBigPrefix = "8192² ";
 
 uint32_t Row(int w, int bits) { return uint32_t((w * bits + 31) / 32 * 4); }
 
-std::vector<uint8_t> Picture(const std::string& kind) {
+// A picture of the kind named, kSide square; kBigSide square with the
+// kBigPrefix.
+std::vector<uint8_t> Picture(const std::string& name) {
     std::minstd_rand random(7);
     BmpBytes b;
-    const int n = kSide;
+    const bool big = name.rfind(kBigPrefix, 0) == 0;
+    const std::string kind = big ? name.substr(kBigPrefix.size()) : name;
+    const int n = big ? kBigSide : kSide;
     if (kind == "24-bit") {
         b.FileHeader(54).InfoHeader(n, n, 24, 0, Row(n, 24) * n);
         for (uint32_t i = 0; i < Row(n, 24) * n; ++i) b.U8(random() & 0xFF);
@@ -96,6 +110,20 @@ const std::vector<uint8_t>& Cached(const std::string& kind) {
 const char* const kKinds[] = {
     "24-bit", "32-bit bit fields", "8-bit palette", "8-bit run-length", "4-bit palette", "1-bit",
     "K0.bmp"};
+const char* const kBigKinds[] = {"24-bit", "8-bit run-length"};
+
+// The picture's bytes as a file, written once (so held in the page cache).
+std::string FileOf(const std::string& kind) {
+    static TempDir dir;
+    static std::map<std::string, std::string> paths;
+    auto it = paths.find(kind);
+    if (it == paths.end()) {
+        const std::string name = "picture-" + std::to_string(paths.size()) + ".bmp";
+        dir.Write(name, Cached(kind));
+        it = paths.emplace(kind, (dir.Path() / name).string()).first;
+    }
+    return it->second;
+}
 
 struct Setting {
     const char* name;
@@ -140,6 +168,20 @@ void Ours(benchmark::State& state, const std::string& kind, bmp::Pages pages) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
     const int64_t before = AnonHugeKiB();
     bmp::Result held = bmp::Decode(file, pages);
+    state.counters["huge_kib"] = double(AnonHugeKiB() - before);
+}
+
+// Loading from the file, as the program does.
+void FromFile(benchmark::State& state, const std::string& kind) {
+    const std::string path = FileOf(kind);
+    for (auto _ : state) {
+        bmp::Result r = bmp::LoadFile(path);
+        if (r.status != bmp::Status::Ok) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(r.image.pixels.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Cached(kind).size()));
+    const int64_t before = AnonHugeKiB();
+    bmp::Result held = bmp::LoadFile(path);
     state.counters["huge_kib"] = double(AnonHugeKiB() - before);
 }
 
@@ -231,6 +273,16 @@ const bool registered = [] {
     for (const char* k : kKinds)
         Configure(benchmark::RegisterBenchmark((std::string("reader/fitting/ours/") + k).c_str(),
                                                Ours, std::string(k), bmp::Pages::Fitting));
+    for (const char* k : kBigKinds) {
+        const std::string kind = kBigPrefix + k;
+        auto add = [&](const char* side, auto fn, auto... args) {
+            const std::string name = std::string("reader/load/") + side + "/" + kind;
+            Configure(benchmark::RegisterBenchmark(name.c_str(), fn, kind, args...));
+        };
+        add("memory", Ours, bmp::Pages::Fitting);
+        add("file", FromFile);
+        add("copy", Copy, bmp::Pages::Huge);
+    }
     return true;
 }();
 

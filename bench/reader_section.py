@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 """The frame reader's part of docs/benchmarks.md, from the Google Benchmark
-JSON of bench/reader_bench (with repetitions): section(results_dir) reads
-results_dir/reader.json and gives markdown lines."""
+JSON of bench/reader_bench (with repetitions) and from bench/reader_memory.py:
+section(results_dir) reads results_dir/reader.json and, where it is there,
+results_dir/reader_memory.json, and gives markdown lines."""
 import json
 import os
+from statistics import median
 
 SETTINGS = [("4k", "4 KiB pages"), ("huge", "huge pages")]
 SIDES = ["ours", "qt", "qt+rgb32", "copy"]
@@ -71,9 +73,14 @@ def section(results_dir):
              "4096 × 4096 pictures the benchmark makes, and a shipped 100 × 100 frame, decoded",
              "from memory (`bench/reader_bench.cpp`). Every side writes into memory allocated",
              "the same way, fresh for every decoding: once all in 4 KiB pages, once all in",
-             "huge pages where the system has them. Times in ms: median of the repetitions,",
-             "with the least and the most in brackets; a ratio is that of the medians, with",
-             "the widest ratio the two spreads allow in brackets.", "",
+             "huge pages where the system has them. Times in ms: median of the repetitions",
+             "(interleaved at random with every other row's, so that the machine's drift",
+             "falls on all sides alike), with the least and the most in brackets; a ratio",
+             "is that of the medians, with the widest ratio the two spreads allow in",
+             "brackets. Most of a 4 KiB-page figure is the system's page faults, and a",
+             "huge-page figure can catch the system compacting memory to find a huge page",
+             "(the brackets' far end): ratios between the two tables, and between machines,",
+             "move with those costs.", "",
              "- *ours*: our reader, into the 32-bit rows the program draws from.",
              "- *Qt read*: `QImageReader` on the same bytes, decoding into a `QImage` of",
              "  Qt's own form for the picture over memory allocated as ours (Indexed8 for",
@@ -138,9 +145,10 @@ def section(results_dir):
     if fitting:
         lines += ["### As the program loads", "",
                   "When the program loads a frame, our reader picks the pages itself: huge",
-                  "pages only where the file's data writes at least half of the picture (for",
-                  "run-length data it counts the pixels first), 4 KiB pages otherwise, so that",
-                  "pixels a file does not reach cost no memory.", "",
+                  "pages only where the file's data writes at least half of the picture, 4 KiB",
+                  "pages otherwise, so that pixels a file does not reach cost no memory. For",
+                  "run-length data, which the file's size cannot tell, it picks 2 MiB region",
+                  "by region as it decodes, in the one pass.", "",
                   "| picture | ours, its own pages | pages taken | ÷ ours in 4 KiB pages "
                   "| ÷ ours in huge pages |", "|---|---:|---|---:|---:|"]
         for picture in order:
@@ -153,6 +161,74 @@ def section(results_dir):
                 picture, _time(cell), "huge" if cell.get("huge_kib", 0) > 0 else "4 KiB",
                 _ratio(cell, small), _ratio(cell, huge)))
         lines.append("")
+    lines += _load_section(figures)
+    lines += _memory_section(results_dir)
+    return lines
+
+
+def _verdict(value, limit):
+    return ("met" if value <= limit else "**not met**") + " (%.2f×)" % value
+
+
+def _load_section(figures):
+    load = figures.get("load")
+    if not load:
+        return []
+    lines = ["### Loading a big picture from its file", "",
+             "An 8192 × 8192 picture loaded as the program loads it (`bmp::LoadFile`, from",
+             "a file in the page cache), against the same bytes decoded from memory, and",
+             "against the copy floor in huge pages (which is what ours picks for both).",
+             "The file is read a bounded piece at a time (`bmp::kChunkBytes`, 256 KiB) and",
+             "decoded from there, never read whole into a buffer first.", "",
+             "| picture | from memory | from the file | copy | file ÷ memory | file ÷ copy |",
+             "|---|---:|---:|---:|---:|---:|"]
+    goals = []
+    for picture, sides in load.items():
+        memory, file, copy = (sides.get(s) for s in ("memory", "file", "copy"))
+        lines.append("| %s | %s | %s | %s | %s | %s |" % (
+            picture, _time(memory), _time(file), _time(copy), _ratio(file, memory),
+            _ratio(file, copy)))
+        if memory and file and "24-bit" in picture:
+            goals.append("from the file ≤ 1.5× from memory for 24-bit: " +
+                         _verdict(file["median"] / memory["median"], 1.5))
+        if file and copy and "run-length" in picture:
+            goals.append("run-length from the file ≤ 1.3× the copy: " +
+                         _verdict(file["median"] / copy["median"], 1.3))
+    huge = figures.get("huge", {}).get("8-bit run-length", {})
+    if huge.get("ours") and huge.get("copy"):
+        goals.append("run-length ≤ 1.3× the copy, 4096 × 4096 in huge pages: " +
+                     _verdict(huge["ours"]["median"] / huge["copy"]["median"], 1.3))
+    small = figures.get("4k", {}).get("8-bit run-length", {})
+    if small.get("ours") and small.get("copy"):
+        goals.append("the same in 4 KiB pages: " +
+                     _verdict(small["ours"]["median"] / small["copy"]["median"], 1.3))
+    lines += [""] + ["Goal, %s." % g for g in goals] + [""]
+    return lines
+
+
+def _memory_section(results_dir):
+    path = os.path.join(results_dir, "reader_memory.json")
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        data = json.load(f)
+    pixels = data["pixel_kib"]
+    floor = median(data["shipped"])
+    lines = ["### Peak memory of a load", "",
+             "`veltrano-frames check` on the six frames with K0.bmp an 8192 × 8192 picture",
+             "(%d KiB of pixels), %d runs interleaved with runs on the shipped frames alone"
+             % (pixels, len(data["shipped"])),
+             "(the process's floor: %.0f KiB); peak resident memory from the kernel's" % floor,
+             "accounting of the child.", "",
+             "| picture | peak, KiB | ÷ the picture's pixels | above the floor, KiB |",
+             "|---|---:|---:|---:|"]
+    goals = []
+    for picture, peaks in data["pictures"].items():
+        m = median(peaks)
+        lines.append("| %s | %.0f (%d–%d) | %.3f× | %.0f |" % (
+            picture, m, min(peaks), max(peaks), m / pixels, m - floor))
+        goals.append("%s ≤ 1.1× its pixels: %s" % (picture, _verdict(m / pixels, 1.1)))
+    lines += ["", "Goal, peak memory of a load: " + "; ".join(goals) + ".", ""]
     return lines
 
 

@@ -18,8 +18,12 @@ results="$build/results"
 # The tests' Python helpers drive the X server for the program benchmarks.
 export PYTHONPATH="$root/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 mkdir -p "$results"
+# Repetitions interleaved at random, so that a machine slowing down or
+# speeding up meanwhile does not favour one side of a ratio.
 "$build/bench/reader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_format=json >"$results/reader.json"
+    --benchmark_enable_random_interleaving=true --benchmark_format=json >"$results/reader.json"
+python3 "$root/bench/reader_memory.py" "$build/veltrano-frames" "$root/frames" \
+    "$results/reader_memory.json"
 QT_QPA_PLATFORM=offscreen "$build/bench/tick_bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_format=json >"$results/tick.json"
 python3 "$root/bench/program_bench.py" "$build/veltrano" "$build/bench/qt_window" \

@@ -26,6 +26,7 @@ void PixelsDeleter::operator()(uint32_t* pixels) const {
     }
 }
 
+#ifndef VELTRANO_HEAP_ONLY
 namespace {
 
 // An anonymous mapping of `bytes` starting on a huge-page boundary: mapped
@@ -45,6 +46,7 @@ void* MapAligned(size_t bytes) {
 }
 
 }  // namespace
+#endif
 
 Pixels AllocatePixels(size_t count, Pages pages) {
     if (count > SIZE_MAX / sizeof(uint32_t)) return Pixels();
