@@ -4,12 +4,15 @@
 check` does at start-up:
 
     reader_memory.py VELTRANO_FRAMES SHIPPED_FRAMES_DIR OUT.json
+    reader_memory.py --write PICTURE OUT.bmp   (what the first form runs)
 
 For each picture (8192 x 8192, 24-bit and 8-bit run-length), a directory of
 the six frames with K0.bmp replaced by it; `check` runs on it ROUNDS times
 (BENCH_ROUNDS, default 5), interleaved with `check` on the shipped frames
 alone, the process's own floor. Peak resident memory is the kernel's
-accounting of the child (ru_maxrss)."""
+accounting of the child (ru_maxrss). The pictures are made by a process of
+their own, as the kernel counts what a child held before it became `check`
+(this process's own memory) in the child's peak."""
 import json
 import os
 import random
@@ -63,18 +66,23 @@ def peak_kib(frames_tool, directory):
 
 
 def main():
+    if sys.argv[1] == "--write":
+        name, path = sys.argv[2:4]
+        with open(path, "wb") as f:
+            f.write(dict(PICTURES)[name]())
+        return
     frames_tool, shipped, out = sys.argv[1:4]
     rounds = int(os.environ.get("BENCH_ROUNDS", "5"))
     results = {"pixel_kib": SIDE * SIDE * 4 // 1024, "shipped": [], "pictures": {}}
     with tempfile.TemporaryDirectory() as scratch:
         dirs = {}
-        for name, make in PICTURES:
+        for name, _ in PICTURES:
             d = os.path.join(scratch, str(len(dirs)))
             os.mkdir(d)
             for f in FRAME_FILES:
                 shutil.copy(os.path.join(shipped, f), d)
-            with open(os.path.join(d, FRAME_FILES[0]), "wb") as f:
-                f.write(make())
+            subprocess.run([sys.executable, os.path.abspath(__file__), "--write", name,
+                            os.path.join(d, FRAME_FILES[0])], check=True)
             dirs[name] = d
             results["pictures"][name] = []
         for _ in range(rounds):

@@ -190,10 +190,12 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
     const uint64_t h = uint64_t(pic.height);
     PageFitter fitter(storage, fitPages, w * h);
     uint64_t x = 0, y = 0, written = 0;
+    uint64_t rowStart = (h - 1) * w;  // of row y, while y < h
+    auto moved = [&] { rowStart = y < h ? (h - 1 - y) * w : 0; };
     auto room = [&] { return x < w ? w - x : 0; };
     // Where the next n pixels go, noted as written.
     auto target = [&](uint64_t n) {
-        const uint64_t at = (h - 1 - y) * w + x;
+        const uint64_t at = rowStart + x;
         fitter.Writing(at, written);
         written += n;
         return pixels + at;
@@ -201,7 +203,7 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
     // The spill lies from the row's next pixel up to here.
     uint32_t* spillEnd = pixels;
     auto clearSpill = [&] {
-        uint32_t* next = pixels + (h - 1 - y) * w + std::min(x, w);
+        uint32_t* next = pixels + rowStart + std::min(x, w);
         if (spillEnd > next) std::fill(next, spillEnd, bmp::kMissingPixel);
         spillEnd = pixels;
     };
@@ -246,6 +248,7 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
                 clearSpill();
                 x = 0;
                 ++y;
+                moved();
                 pos += 2;
             } else if (value == 1) {  // end of picture
                 ended = true;
@@ -257,6 +260,7 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
                 clearSpill();
                 x = std::min<uint64_t>(x + data[pos + 2], w);
                 y += data[pos + 3];
+                moved();
                 pos += 4;
             } else {  // a literal run of `value` pixels, padded to a 16-bit boundary
                 const size_t bytes = four ? (value + 1u) / 2 : value;
