@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: MIT
 """The frame reader's part of docs/benchmarks.md, from the Google Benchmark
 JSON of bench/reader_bench (with repetitions) and from bench/reader_memory.py:
-section(results_dir) reads results_dir/reader.json and, where it is there,
-results_dir/reader_memory.json, and gives markdown lines."""
+section(results_dir, *more_dirs) reads results_dir/reader.json and, where it
+is there, results_dir/reader_memory.json, and gives markdown lines. Given
+several runs' results, each figure is the median over the runs of each run's
+median, and each ratio is taken within each run, then the median over the
+runs; the brackets then give the lowest and the highest run."""
 import json
 import os
 from statistics import median
@@ -52,6 +55,27 @@ def load(path):
     return figures, order
 
 
+def load_runs(paths):
+    """As load, over several runs' results: each cell's median is the median
+    of the runs' medians, its min and max the lowest and highest run's, and
+    "runs" the runs' medians in order."""
+    loaded = [load(p) for p in paths]
+    if len(loaded) == 1:
+        return loaded[0]
+    merged = {}
+    for setting, pictures in loaded[0][0].items():
+        for picture, sides in pictures.items():
+            for side in sides:
+                cells = [r[0].get(setting, {}).get(picture, {}).get(side) for r in loaded]
+                if not all(cells):
+                    continue
+                medians = [c["median"] for c in cells]
+                merged.setdefault(setting, {}).setdefault(picture, {})[side] = {
+                    "median": median(medians), "min": min(medians), "max": max(medians),
+                    "huge_kib": median(c.get("huge_kib", 0) for c in cells), "runs": medians}
+    return merged, loaded[0][1]
+
+
 def _time(cell):
     if not cell:
         return "—"
@@ -60,27 +84,40 @@ def _time(cell):
 
 
 def _ratio(a, b):
-    """a ÷ b: the ratio of the medians, and the widest ratio the spreads allow."""
+    """a ÷ b: the ratio of the medians, and the widest ratio the spreads allow;
+    over several runs, the median of the runs' ratios and their range."""
     if not a or not b:
         return "—"
+    if "runs" in a and "runs" in b:
+        ratios = [x / y for x, y in zip(a["runs"], b["runs"])]
+        return "%.2f× (%.2f–%.2f)" % (median(ratios), min(ratios), max(ratios))
     return "%.2f× (%.2f–%.2f)" % (a["median"] / b["median"], a["min"] / b["max"],
                                   a["max"] / b["min"])
 
 
-def section(results_dir):
-    figures, order = load(os.path.join(results_dir, "reader.json"))
+def section(results_dir, *more_dirs):
+    dirs = (results_dir,) + more_dirs
+    figures, order = load_runs([os.path.join(d, "reader.json") for d in dirs])
+    if len(dirs) == 1:
+        how = ["Times in ms: median of the repetitions (interleaved at random with every",
+               "other row's, so that the machine's drift falls on all sides alike), with the",
+               "least and the most in brackets; a ratio is that of the medians, with the",
+               "widest ratio the two spreads allow in brackets."]
+    else:
+        how = ["Times in ms: the median over %d runs of the benchmark of each run's median"
+               % len(dirs),
+               "of 5 repetitions (interleaved at random with every other row's, so that the",
+               "machine's drift falls on all sides alike), with the lowest and the highest",
+               "run in brackets; a ratio is taken within each run, and given as the median",
+               "over the runs with the lowest and the highest run's in brackets."]
     lines = ["## The frame reader", "",
              "4096 × 4096 pictures the benchmark makes, and a shipped 100 × 100 frame, decoded",
              "from memory (`bench/reader_bench.cpp`). Every side writes into memory allocated",
              "the same way, fresh for every decoding: once all in 4 KiB pages, once all in",
-             "huge pages where the system has them. Times in ms: median of the repetitions",
-             "(interleaved at random with every other row's, so that the machine's drift",
-             "falls on all sides alike), with the least and the most in brackets; a ratio",
-             "is that of the medians, with the widest ratio the two spreads allow in",
-             "brackets. Most of a 4 KiB-page figure is the system's page faults, and a",
-             "huge-page figure can catch the system compacting memory to find a huge page",
-             "(the brackets' far end): ratios between the two tables, and between machines,",
-             "move with those costs.", "",
+             "huge pages where the system has them."] + how + [
+             "Most of a 4 KiB-page figure is the system's page faults, and a huge-page",
+             "figure can catch the system compacting memory to find a huge page: ratios",
+             "between the two tables, and between machines, move with those costs.", "",
              "- *ours*: our reader, into the 32-bit rows the program draws from.",
              "- *Qt read*: `QImageReader` on the same bytes, decoding into a `QImage` of",
              "  Qt's own form for the picture over memory allocated as ours (Indexed8 for",
@@ -162,7 +199,7 @@ def section(results_dir):
                 _ratio(cell, small), _ratio(cell, huge)))
         lines.append("")
     lines += _load_section(figures)
-    lines += _memory_section(results_dir)
+    lines += _memory_section(dirs)
     return lines
 
 
@@ -206,18 +243,29 @@ def _load_section(figures):
     return lines
 
 
-def _memory_section(results_dir):
-    path = os.path.join(results_dir, "reader_memory.json")
-    if not os.path.exists(path):
+def _memory_section(dirs):
+    data = None
+    for d in dirs:
+        path = os.path.join(d, "reader_memory.json")
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            run = json.load(f)
+        if data is None:
+            data = run
+            continue
+        data["shipped"] += run["shipped"]
+        for picture, peaks in run["pictures"].items():
+            data["pictures"].setdefault(picture, []).extend(peaks)
+    if data is None:
         return []
-    with open(path) as f:
-        data = json.load(f)
     pixels = data["pixel_kib"]
     floor = median(data["shipped"])
     lines = ["### Peak memory of a load", "",
              "`veltrano-frames check` on the six frames with K0.bmp an 8192 × 8192 picture",
              "(%d KiB of pixels), %d runs interleaved with runs on the shipped frames alone"
-             % (pixels, len(data["shipped"])),
+             % (pixels, len(data["shipped"])) + (" (over %d runs of the benchmark)" % len(dirs)
+                                                 if len(dirs) > 1 else ""),
              "(the process's floor: %.0f KiB); peak resident memory from the kernel's" % floor,
              "accounting of the child.", "",
              "| picture | peak, KiB | ÷ the picture's pixels | above the floor, KiB |",
@@ -234,4 +282,4 @@ def _memory_section(results_dir):
 
 if __name__ == "__main__":
     import sys
-    print("\n".join(section(sys.argv[1])))
+    print("\n".join(section(*sys.argv[1:])))
