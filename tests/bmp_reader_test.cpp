@@ -142,7 +142,10 @@ std::vector<LongPicture> LongPictures() {
         // Literal runs of odd lengths and runs of one colour, lines ended
         // early, moves right and up, and pixels past a row's end.
         const int w = 700, h = 4000;
-        LongPicture p{four ? "run-length 4" : "run-length 8", {}, w, h,
+        LongPicture p{four ? "run-length 4" : "run-length 8",
+                      {},
+                      w,
+                      h,
                       std::vector<uint32_t>(size_t(w) * h, bmp::kMissingPixel)};
         const int colours = four ? 16 : 256;
         std::vector<uint32_t> palette(static_cast<size_t>(colours));
@@ -264,8 +267,8 @@ TEST(LoadFile, AFileCutShortWhileItIsReadGivesAPictureCutShort) {
         EXPECT_TRUE(std::equal(cut.image.pixels.get(), cut.image.pixels.get() + count,
                                want.image.pixels.get()))
             << p.name;
-        EXPECT_FALSE(std::equal(cut.image.pixels.get(), cut.image.pixels.get() + count,
-                                p.pixels.begin()))
+        EXPECT_FALSE(
+            std::equal(cut.image.pixels.get(), cut.image.pixels.get() + count, p.pixels.begin()))
             << p.name << ": the cut lost nothing";
     }
 }

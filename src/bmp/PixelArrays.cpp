@@ -170,17 +170,18 @@ void DecodeRows(const Picture& pic, ByteSource& source, uint64_t offset, uint64_
     }
 }
 
-// Eight pixels, stored as one piece (one or two vector stores).
-using Eight = uint32_t __attribute__((vector_size(64)));
+// Sixteen pixels, stored as one piece (a few vector stores).
+using Sixteen = uint32_t __attribute__((vector_size(64)));
 
 // Run-length pixel arrays (8 and 4 bits), always stored bottom-up, in one
 // pass as they are read. Pixels past a row's end are dropped; what no run
 // reaches is left as it is, the missing colour. A run of one colour is
-// filled with its colour looked up once, eight pixels at a time, so the run's
-// length costs no guessing: it may spill up to seven pixels further along
-// its row, where nothing has been written yet. The data's next piece in the
-// row overwrites the spill; where the row gets no more (a line's end, a
-// move, the data's end), the spill is cleared back to the missing colour.
+// filled with its colour looked up once, sixteen pixels at a time, so that
+// its length costs the processor little guessing: it may spill up to fifteen
+// pixels further along its row, where nothing has been written yet. The
+// data's next piece in the row overwrites the spill; where the row gets no
+// more (a line's end, a move, the data's end), the spill is cleared back to
+// the missing colour.
 void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, uint64_t length,
                      const Pixels& storage, bool fitPages) {
     uint32_t* const pixels = storage.get();
@@ -215,8 +216,9 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
             for (uint64_t i = 0; i < n; ++i) out[i] = i % 2 == 0 ? even : odd;
             return;
         }
-        const Eight eight = {even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd};
-        for (uint64_t i = 0; i < wide; i += 16) std::memcpy(out + i, &eight, sizeof eight);
+        const Sixteen pattern = {even, odd, even, odd, even, odd, even, odd,
+                                 even, odd, even, odd, even, odd, even, odd};
+        for (uint64_t i = 0; i < wide; i += 16) std::memcpy(out + i, &pattern, sizeof pattern);
         spillEnd = std::max(spillEnd, out + wide);
     };
     bool ended = false;

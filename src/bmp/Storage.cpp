@@ -34,8 +34,8 @@ namespace {
 void* MapAligned(size_t bytes) {
     const size_t spare = kHugePageBytes;
     if (bytes > SIZE_MAX - spare) return MAP_FAILED;
-    void* p = mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0);
+    void* p =
+        mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return p;
     const uintptr_t start = reinterpret_cast<uintptr_t>(p);
     const uintptr_t aligned = (start + spare - 1) / spare * spare;
