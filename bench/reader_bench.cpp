@@ -250,7 +250,19 @@ void Configure(benchmark::internal::Benchmark* b) {
     b->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
 }
 
+// Memory the system has never handed out can cost far more to write the
+// first time (under a hypervisor, the host backs it only then), and a fresh
+// allocation may or may not land in it: which would fall on one row or
+// another at random. Written once here, then given back, it is what the
+// rows' allocations get.
+void WarmTheSystemsMemory() {
+    constexpr size_t kWarm = size_t{2} << 30;
+    bmp::Pixels p = bmp::AllocatePixels(kWarm / 4, bmp::Pages::Huge);
+    if (p) std::memset(p.get(), 1, kWarm);
+}
+
 const bool registered = [] {
+    WarmTheSystemsMemory();
     std::vector<Setting> settings = {{"4k", bmp::Pages::Small}};
     if (SystemHasHugePages()) settings.push_back({"huge", bmp::Pages::Huge});
     for (const Setting& s : settings) {

@@ -11,6 +11,9 @@ import os
 from statistics import median
 
 SETTINGS = [("4k", "4 KiB pages"), ("huge", "huge pages")]
+# The pictures in the benchmark's own order (its runs come interleaved).
+PICTURES = ["24-bit", "32-bit bit fields", "8-bit palette", "8-bit run-length", "4-bit palette",
+            "1-bit", "K0.bmp"]
 SIDES = ["ours", "qt", "qt+rgb32", "copy"]
 
 
@@ -52,7 +55,8 @@ def load(path):
                 runs = sorted(cell.pop("runs", []))
                 if runs and "median" not in cell:
                     cell.update(median=runs[len(runs) // 2], min=runs[0], max=runs[-1])
-    return figures, order
+    known = [p for p in PICTURES if p in order]
+    return figures, known + sorted(p for p in order if p not in known)
 
 
 def load_runs(paths):
@@ -81,6 +85,13 @@ def _time(cell):
         return "—"
     digits = 3 if cell["median"] < 1 else 1
     return "%.*f (%.*f–%.*f)" % (digits, cell["median"], digits, cell["min"], digits, cell["max"])
+
+
+def _ratio_of(a, b):
+    """a ÷ b as one number: over several runs, the median of the runs' ratios."""
+    if "runs" in a and "runs" in b:
+        return median(x / y for x, y in zip(a["runs"], b["runs"]))
+    return a["median"] / b["median"]
 
 
 def _ratio(a, b):
@@ -227,18 +238,18 @@ def _load_section(figures):
             _ratio(file, copy)))
         if memory and file and "24-bit" in picture:
             goals.append("from the file ≤ 1.5× from memory for 24-bit: " +
-                         _verdict(file["median"] / memory["median"], 1.5))
+                         _verdict(_ratio_of(file, memory), 1.5))
         if file and copy and "run-length" in picture:
             goals.append("run-length from the file ≤ 1.3× the copy: " +
-                         _verdict(file["median"] / copy["median"], 1.3))
+                         _verdict(_ratio_of(file, copy), 1.3))
     huge = figures.get("huge", {}).get("8-bit run-length", {})
     if huge.get("ours") and huge.get("copy"):
         goals.append("run-length ≤ 1.3× the copy, 4096 × 4096 in huge pages: " +
-                     _verdict(huge["ours"]["median"] / huge["copy"]["median"], 1.3))
+                     _verdict(_ratio_of(huge["ours"], huge["copy"]), 1.3))
     small = figures.get("4k", {}).get("8-bit run-length", {})
     if small.get("ours") and small.get("copy"):
         goals.append("the same in 4 KiB pages: " +
-                     _verdict(small["ours"]["median"] / small["copy"]["median"], 1.3))
+                     _verdict(_ratio_of(small["ours"], small["copy"]), 1.3))
     lines += [""] + ["Goal, %s." % g for g in goals] + [""]
     return lines
 
