@@ -169,8 +169,8 @@ std::vector<LongPicture> LongPictures() {
                 b.U8(0).U8(uint32_t(n));
                 const int bytes = four ? (n + 1) / 2 : n;
                 for (int i = 0; i < bytes; ++i) {
-                    b.U8(four ? uint32_t(indices[size_t(2 * i)] << 4 |
-                                         (2 * i + 1 < n ? indices[size_t(2 * i + 1)] : 0))
+                    b.U8(four ? uint32_t(indices[2 * size_t(i)] << 4 |
+                                         (2 * i + 1 < n ? indices[2 * size_t(i) + 1] : 0))
                               : indices[size_t(i)]);
                 }
                 if (bytes % 2) b.U8(0);

@@ -23,26 +23,27 @@ public:
         : storage_(storage),
           on_(on && CanSwitchPages(storage)),
           pixelCount_(pixelCount),
-          decidedFrom_(reinterpret_cast<uintptr_t>(storage.get() + pixelCount)) {}
+          decidedFrom_(pixelCount) {}
 
     // Before the first pixel is written at `offset`, with `written` so far.
     void Writing(uint64_t offset, uint64_t written) {
-        const uintptr_t at = reinterpret_cast<uintptr_t>(storage_.get() + offset);
-        if (!on_ || at >= decidedFrom_) return;
-        const uintptr_t region = at / kHugePageBytes * kHugePageBytes;
+        if (!on_ || offset >= decidedFrom_) return;
+        // The storage starts on a region's boundary.
+        const uint64_t region = offset / kRegionPixels * kRegionPixels;
         if (first_ || written * 2 >= pixelCount_ - offset) {
-            auto* start = reinterpret_cast<uint32_t*>(region);
-            UseHugePages(storage_, start, start + kHugePageBytes / sizeof(uint32_t));
+            uint32_t* start = storage_.get() + region;
+            UseHugePages(storage_, start, start + kRegionPixels);
         }
         first_ = false;
         decidedFrom_ = region;
     }
 
 private:
+    static constexpr uint64_t kRegionPixels = kHugePageBytes / sizeof(uint32_t);
     const Pixels& storage_;
     const bool on_;
     const uint64_t pixelCount_;
-    uintptr_t decidedFrom_;  // regions from here to the end are decided
+    uint64_t decidedFrom_;  // regions from this pixel to the end are decided
     bool first_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include "bmp/Storage.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -37,12 +38,11 @@ void* MapAligned(size_t bytes) {
     void* p =
         mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return p;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligned = (start + spare - 1) / spare * spare;
-    if (aligned > start) munmap(p, aligned - start);
-    if (aligned < start + spare)
-        munmap(reinterpret_cast<void*>(aligned + bytes), start + spare - aligned);
-    return reinterpret_cast<void*>(aligned);
+    auto* start = static_cast<uint8_t*>(p);
+    const size_t lead = (spare - reinterpret_cast<uintptr_t>(p) % spare) % spare;
+    if (lead != 0) munmap(start, lead);
+    munmap(start + lead + bytes, spare - lead);
+    return start + lead;
 }
 
 }  // namespace
@@ -83,13 +83,16 @@ bool CanSwitchPages(const Pixels& pixels) {
 
 void UseHugePages(const Pixels& pixels, uint32_t* from, uint32_t* to) {
     if (!CanSwitchPages(pixels)) return;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(pixels.get());
-    const uintptr_t end = base + pixels.get_deleter().mappedBytes;
-    uintptr_t a = std::max(reinterpret_cast<uintptr_t>(from), base);
-    uintptr_t b = std::min(reinterpret_cast<uintptr_t>(to), end);
-    a = (a + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    b = b / kHugePageBytes * kHugePageBytes;
-    if (a < b) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+    // In bytes from the storage's start, which lies on a region's boundary.
+    auto* base = reinterpret_cast<uint8_t*>(pixels.get());
+    const size_t mapped = pixels.get_deleter().mappedBytes;
+    auto offset = [&](uint32_t* p) {
+        const ptrdiff_t d = reinterpret_cast<uint8_t*>(p) - base;
+        return std::min(size_t(std::max<ptrdiff_t>(d, 0)), mapped);
+    };
+    const size_t a = (offset(from) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    const size_t b = offset(to) / kHugePageBytes * kHugePageBytes;
+    if (a < b) madvise(base + a, b - a, MADV_HUGEPAGE);
 }
 
 }  // namespace bmp
