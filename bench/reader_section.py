@@ -209,7 +209,7 @@ def section(results_dir, *more_dirs):
                 picture, _time(cell), "huge" if cell.get("huge_kib", 0) > 0 else "4 KiB",
                 _ratio(cell, small), _ratio(cell, huge)))
         lines.append("")
-    lines += _load_section(figures)
+    lines += _load_section(figures, order)
     lines += _memory_section(dirs)
     return lines
 
@@ -218,7 +218,7 @@ def _verdict(value, limit):
     return ("met" if value <= limit else "**not met**") + " (%.2f×)" % value
 
 
-def _load_section(figures):
+def _load_section(figures, order):
     load = figures.get("load")
     if not load:
         return []
@@ -231,7 +231,8 @@ def _load_section(figures):
              "| picture | from memory | from the file | copy | file ÷ memory | file ÷ copy |",
              "|---|---:|---:|---:|---:|---:|"]
     goals = []
-    for picture, sides in load.items():
+    for picture in (p for p in order if p in load):
+        sides = load[picture]
         memory, file, copy = (sides.get(s) for s in ("memory", "file", "copy"))
         lines.append("| %s | %s | %s | %s | %s | %s |" % (
             picture, _time(memory), _time(file), _time(copy), _ratio(file, memory),
