@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The frame reader's part of docs/benchmarks.md, from the Google Benchmark
 JSON of bench/reader_bench (with repetitions) and from bench/reader_memory.py:
-section(results_dir, *more_dirs) reads results_dir/reader.json and, where it
-is there, results_dir/reader_memory.json, and gives markdown lines. Given
+section(results_dir, *more_dirs) reads results_dir/reader.json and, where
+they are there, results_dir/reader_load.json (the big loads, run apart) and
+results_dir/reader_memory.json, and gives markdown lines. Given
 several runs' results, each figure is the median over the runs of each run's
 median, and each ratio is taken within each run, then the median over the
 runs; the brackets then give the lowest and the highest run."""
@@ -32,6 +33,11 @@ def load(path):
     """{setting: {picture: {side: {"median", "min", "max", "huge_kib"}}}}, pictures in order."""
     with open(path) as f:
         data = json.load(f)
+    # The big loads, where they ran in a process of their own.
+    loads = os.path.join(os.path.dirname(path), "reader_load.json")
+    if os.path.exists(loads):
+        with open(loads) as f:
+            data["benchmarks"] += json.load(f)["benchmarks"]
     figures, order = {}, []
     for b in data["benchmarks"]:
         if b.get("error_occurred"):
@@ -225,7 +231,8 @@ def _load_section(figures, order):
     lines = ["### Loading a big picture from its file", "",
              "An 8192 × 8192 picture loaded as the program loads it (`bmp::LoadFile`, from",
              "a file in the page cache), against the same bytes decoded from memory, and",
-             "against the copy floor in huge pages (which is what ours picks for both).",
+             "against the copy floor in huge pages (which is what ours picks for both),",
+             "in a run of the benchmark of their own (`bench/run.sh` says why).",
              "The file is read a bounded piece at a time (`bmp::kChunkBytes`, 256 KiB) and",
              "decoded from there, never read whole into a buffer first.", "",
              "| picture | from memory | from the file | copy | file ÷ memory | file ÷ copy |",

@@ -19,9 +19,14 @@ results="$build/results"
 export PYTHONPATH="$root/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 mkdir -p "$results"
 # Repetitions interleaved at random, so that a machine slowing down or
-# speeding up meanwhile does not favour one side of a ratio.
-"$build/bench/reader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_enable_random_interleaving=true --benchmark_format=json >"$results/reader.json"
+# speeding up meanwhile does not favour one side of a ratio. The 8192²
+# loads run in a process of their own: after the other rows' churn, a fresh
+# 256 MiB can land at random in memory the system has not touched in a long
+# while, which under a hypervisor costs many times as much to write.
+reader=("$build/bench/reader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+        --benchmark_enable_random_interleaving=true --benchmark_format=json)
+"${reader[@]}" --benchmark_filter=-reader/load/ >"$results/reader.json"
+"${reader[@]}" --benchmark_filter=reader/load/ >"$results/reader_load.json"
 python3 "$root/bench/reader_memory.py" "$build/veltrano-frames" "$root/frames" \
     "$results/reader_memory.json"
 QT_QPA_PLATFORM=offscreen "$build/bench/tick_bench" --benchmark_repetitions=5 \
