@@ -14,7 +14,7 @@ import threading
 import unittest
 
 from frames import FRAME_FILES
-from needs import require
+from needs import as_root, require
 from xdriver import bmp_file_header, bmp_info_header, read_bmp24
 
 TOOL = os.path.abspath(sys.argv[1])
@@ -342,6 +342,7 @@ class ExportTargets(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertEqual(self.read("log"), b"before\n" + self.png)
 
+    @as_root("making device nodes (mknod) needs")
     def test_devices_are_written_in_place(self):
         os.mknod(self.path("null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
         os.mknod(self.path("full"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))

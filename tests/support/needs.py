@@ -10,6 +10,7 @@ instead: the project's own test command can never pass by skipping.
     from xdriver import X_TOOLS
     require(*X_TOOLS, "wmctrl")
 """
+import functools
 import os
 import shutil
 import sys
@@ -33,6 +34,22 @@ def require_root(why):
     """Returns when the script runs as root; else skips or fails it, as require does."""
     if os.geteuid() != 0:
         unmet("not root, which " + why)
+
+
+def as_root(why):
+    """A unittest method's decorator: the test runs as root; else it is
+    skipped saying why, or fails under VELTRANO_REQUIRE_ALL=1."""
+    def wrap(test):
+        @functools.wraps(test)
+        def checked(self, *args, **kwargs):
+            if os.geteuid() != 0:
+                what = "not root, which " + why
+                if os.environ.get("VELTRANO_REQUIRE_ALL") == "1":
+                    self.fail("%s (VELTRANO_REQUIRE_ALL=1: every test must run)" % what)
+                self.skipTest(what)
+            return test(self, *args, **kwargs)
+        return checked
+    return wrap
 
 
 def unmet(what):
