@@ -40,7 +40,7 @@ if(homepage)
     "  </screenshots>\n")
 endif()
 changelog_appstream(VELTRANO_METAINFO_RELEASES "    ")
-configure_file(src/app/org.veltrano.Veltrano.metainfo.xml.in org.veltrano.Veltrano.metainfo.xml @ONLY)
+configure_file(src/app/${VELTRANO_DESKTOP_ID}.metainfo.xml.in ${VELTRANO_DESKTOP_ID}.metainfo.xml @ONLY)
 
 # The manual pages, checked for formatting warnings as they build.
 find_program(GROFF groff REQUIRED)
@@ -81,7 +81,7 @@ endforeach()
 install(FILES ${ICONS}/scalable/veltrano.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 list(APPEND VELTRANO_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/org.veltrano.Veltrano.metainfo.xml
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${VELTRANO_DESKTOP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 list(APPEND VELTRANO_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The licence and the changes; a Debian package has its own copyright file

@@ -15,8 +15,8 @@ import unittest
 # (relative to src/); it may include files of its own layer and lower ones.
 LAYERS = [
     ("reader", ["bmp/"]),
-    ("values", ["platform/Classes.", "platform/Exceptions.", "platform/Text.",
-                "platform/CurrentFolder.", "platform/UserTexts.",
+    ("values", ["platform/Classes.", "platform/CommandLine.", "platform/Exceptions.",
+                "platform/Text.", "platform/CurrentFolder.", "platform/UserTexts.",
                 "platform/Types.", "app/FrameFiles.h", "platform/toolkit/QtText.h"]),
     ("art", ["art/"]),
     ("units", ["platform/LoadPicture.", "platform/Surface.", "platform/PngWriter.",

@@ -101,6 +101,7 @@ class SourcePackage(unittest.TestCase):
                 with open(log.name) as f:
                     raise AssertionError("dpkg-buildpackage failed in %s:\n%s"
                                          % (tree, f.read()[-6000:]))
+        cls.build_log = builds[0][1].name
         cls.a = os.path.dirname(builds[0][0])
         cls.b = os.path.dirname(builds[1][0])
         version = top_release()
@@ -134,6 +135,11 @@ class SourcePackage(unittest.TestCase):
         depends = subprocess.run(["dpkg-deb", "-f", self.deb, "Depends"], capture_output=True,
                                  text=True, check=True).stdout
         self.assertIn("libqt6widgets6", depends)
+        # Built against the toolkit's private headers: bound to its release.
+        provides = subprocess.run(["dpkg-query", "-W", "-f", "${Provides}", "libqt6core6"],
+                                  capture_output=True, text=True, check=True).stdout
+        abi = re.search(r"qt6-base-abi \(= [^)]+\)", provides).group(0)
+        self.assertIn(abi, [d.strip() for d in depends.split(",")])
         for pattern in ["bin/veltrano", "bin/veltrano-frames", "K0.bmp", "K75.bmp",
                         "hicolor/32x32/apps/veltrano.png", "hicolor/scalable/apps/veltrano.svg",
                         DESKTOP_ID + ".metainfo.xml", "man1/veltrano.1.gz",
@@ -142,6 +148,17 @@ class SourcePackage(unittest.TestCase):
             self.installed(pattern)
         self.assertEqual(sorted(os.listdir(os.path.join(self.root, "usr/share/doc/veltrano"))),
                          ["changelog.gz", "copyright"])
+
+    def test_the_build_runs_every_test_its_dependencies_allow(self):
+        # The build with tests (the other is nocheck) has only what the
+        # build dependencies bring: a test skipped for a missing program
+        # means one is not declared.
+        with open(self.build_log, encoding="utf-8", errors="replace") as f:
+            log = f.read()
+        results = dict(re.findall(r"Test +#\d+: (\S+) \.+ *(?:\*\*\*)?(\w+(?: Run)?)", log))
+        self.assertIn("frames_tool", results, log[-3000:])
+        self.assertEqual({name: result for name, result in results.items() if result != "Passed"},
+                         {})
 
     def test_lintian_finds_nothing_but_the_maintainer_address(self):
         # The address is the packager's to set (debian/control).

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The program's start: --help and --version, then the main window's run.
+// The program's start: its command line read, then the main window's run.
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/CommandLine.h"
 #include "platform/UserTexts.h"
 
 #include <cstdio>
-#include <cstring>
 
 static void Project1() {
     Application->Initialize();
@@ -13,22 +13,25 @@ static void Project1() {
     Application->Run();
 }
 
-// --help and --version: answered without a display; 0 once printed.
-static int Answer(int argc, const char* option) {
-    if (argc != 2) {
-        std::fprintf(stderr, msg::kOptionAloneFormat, option);
-        return 2;
-    }
-    if (std::strcmp(option, "--version") == 0) {
-        std::printf(msg::kVersionFormat, VELTRANO_VERSION);
-    } else {
-        std::fputs(msg::kHelp, stdout);
-    }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-}
+// Printed answers to --help and --version: 0 once written.
+static int Answered() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1; }
 
 int main(int argc, char* argv[]) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0))
-        return Answer(argc, argv[1]);
-    return TApplication::Execute(argc, argv, Project1);
+    const TCommandLine line = ReadCommandLine(argc, argv);
+    switch (line.command) {
+        case TCommand::Version:
+            std::printf(msg::kVersionFormat, VELTRANO_VERSION);
+            return Answered();
+        case TCommand::Help:
+            std::fputs(msg::kUsage, stdout);
+            std::fputs(msg::kHelpText, stdout);
+            return Answered();
+        case TCommand::UsageError:
+            std::fprintf(stderr, msg::kUsageErrorFormat, line.problem.c_str());
+            std::fputs(msg::kUsage, stderr);
+            return 2;
+        case TCommand::Run: break;
+    }
+    // The desktop entry's name: the window's app id on Wayland, its class on X.
+    return TApplication::Execute(argc, argv, Project1, VELTRANO_DESKTOP_ID);
 }

@@ -76,7 +76,7 @@ TApplication::~TApplication() {
     }
 }
 
-int TApplication::Execute(int argc, char** argv, void (*program)()) {
+int TApplication::Execute(int argc, char** argv, void (*program)(), const char* desktopFileName) {
     const std::string unreachable = DisplayProbe(argc, argv).Unreachable();
     if (!unreachable.empty()) {
         const std::string exe = ExecutableFileName(argv);
@@ -89,6 +89,9 @@ int TApplication::Execute(int argc, char** argv, void (*program)()) {
     int endSignal = 0;
     {
         TApplication application(argc, argv);
+        // Before any window: Wayland's app id and X's window class are
+        // taken from it when the window is made.
+        QGuiApplication::setDesktopFileName(QString::fromUtf8(desktopFileName));
         exitCode = application.RunProgram(program);
         endSignal = application.EndSignal();
     }

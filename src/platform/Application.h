@@ -21,7 +21,9 @@ public:
     // A whole program run: the application object, the program's steps,
     // then the shutdown sequence. An error escaping the steps is shown in
     // the "Application Error" box and gives exit code 1; otherwise 0.
-    static int Execute(int argc, char** argv, void (*program)());
+    // `desktopFileName` names the program's desktop entry (without
+    // ".desktop"), by which a desktop finds its launcher and icon.
+    static int Execute(int argc, char** argv, void (*program)(), const char* desktopFileName);
     // The program's steps and the shutdown sequence; the exit code.
     int RunProgram(void (*program)());
 

@@ -29,27 +29,36 @@ inline constexpr const char kDisplayNamesJoin[] = " or ";
 inline constexpr const char kNoDisplaySet[] = "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
 
 // The program's own options, answered on standard output before any display
-// is opened; every other argument is the toolkit's. veltrano(1) says the same.
+// is opened; the other arguments must be the toolkit's options that follow.
+// veltrano(1) says the same.
 inline constexpr const char kVersionFormat[] = "veltrano %s\n";
-inline constexpr const char kHelp[] =
-    "usage: veltrano [TOOLKIT OPTIONS]\n"
-    "       veltrano --help | --version\n"
+inline constexpr const char kUsage[] =
+    "Usage: veltrano [TOOLKIT OPTIONS]\n"
+    "  or:  veltrano --help | -h | --version\n";
+inline constexpr const char kHelpText[] =
     "\n"
     "Draws two circles and rolls a wheel up a ramp. The six wheel pictures,\n"
     "K0.bmp ... K75.bmp, are read from the current directory.\n"
     "\n"
     "Options:\n"
-    "  --help      Show this help.\n"
+    "  -h, --help  Show this help.\n"
     "  --version   Show the version.\n"
     "Each alone: with another argument it is a usage error.\n"
     "\n"
-    "Toolkit options:\n"
+    "Toolkit options (also with two dashes):\n"
     "  -display NAME    The X display to open, in place of DISPLAY.\n"
     "  -platform NAME   The window system: xcb (X), wayland, offscreen, in place\n"
     "                   of QT_QPA_PLATFORM.\n"
     "  -name NAME       The window's resource name (the instance of WM_CLASS).\n"
-    "  -reverse         Lay the window out right to left.\n";
-// Said on standard error, with exit status 2, for --help or --version with more.
-inline constexpr const char kOptionAloneFormat[] = "veltrano: %s takes no other argument\n";
+    "  -reverse         Lay the window out right to left.\n"
+    "  -geometry SPEC   Accepted; the window's place and size are its own.\n"
+    "Any other argument is a usage error (exit status 2).\n";
+// Usage errors, said on standard error after "veltrano: ", followed by
+// kUsage; the exit status is then 2.
+inline constexpr const char kUsageErrorFormat[] = "veltrano: %s\n";
+inline constexpr const char kOptionAloneFormat[] = "%s takes no other argument";
+inline constexpr const char kUnknownOptionFormat[] = "unknown option: %s";
+inline constexpr const char kOperandFormat[] = "unexpected argument: %s";
+inline constexpr const char kMissingValueFormat[] = "%s needs a value";
 
 }  // namespace msg

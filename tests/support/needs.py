@@ -38,13 +38,16 @@ def require_root(why):
 
 def as_root(why):
     """A unittest method's decorator: the test runs as root; else it is
-    skipped saying why, or fails under VELTRANO_REQUIRE_ALL=1."""
+    skipped saying why, or fails under VELTRANO_REQUIRE_ALL=1 unless
+    VELTRANO_ROOT_TESTS_ELSEWHERE=1 says that another run has root for it
+    (debian/tests)."""
     def wrap(test):
         @functools.wraps(test)
         def checked(self, *args, **kwargs):
             if os.geteuid() != 0:
                 what = "not root, which " + why
-                if os.environ.get("VELTRANO_REQUIRE_ALL") == "1":
+                if os.environ.get("VELTRANO_REQUIRE_ALL") == "1" and \
+                        os.environ.get("VELTRANO_ROOT_TESTS_ELSEWHERE") != "1":
                     self.fail("%s (VELTRANO_REQUIRE_ALL=1: every test must run)" % what)
                 self.skipTest(what)
             return test(self, *args, **kwargs)

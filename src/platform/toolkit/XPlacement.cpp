@@ -3,6 +3,8 @@
 // manager draws (TXFrame) checked once the window is mapped.
 #include "platform/toolkit/FormWindow.h"
 
+#include "platform/toolkit/XApplicationId.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -14,6 +16,9 @@ bool FormWindow::PlaceOnX() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) return false;
     if (!frame_) {
+        const QString id = QGuiApplication::desktopFileName();
+        if (!id.isEmpty())
+            SetXApplicationId(x11->connection(), uint32_t(winId()), id.toStdString());
         frame_ = std::make_unique<TXFrame>(x11->connection(), uint32_t(winId()));
         extents_ = frame_->Expected(500).value_or(TFrameExtents{});
         frameChecked_ = !frame_->Managed();  // without a manager there is no frame
