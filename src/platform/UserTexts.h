@@ -51,7 +51,7 @@ inline constexpr const char kHelpText[] =
     "                   of QT_QPA_PLATFORM.\n"
     "  -name NAME       The window's resource name (the instance of WM_CLASS).\n"
     "  -reverse         Lay the window out right to left.\n"
-    "  -geometry SPEC   Accepted; the window's place and size are its own.\n"
+    "  -geometry GEOMETRY  Taken; the window's place and size are its own.\n"
     "Any other argument is a usage error (exit status 2).\n";
 // Usage errors, said on standard error after "veltrano: ", followed by
 // kUsage; the exit status is then 2.

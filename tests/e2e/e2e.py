@@ -30,6 +30,7 @@ FRAMES = os.path.abspath(sys.argv[2])
 del sys.argv[1:3]
 SHOTS = os.path.abspath(os.environ.get("E2E_SHOTS", "e2e-shots"))
 CAPTION = "  Veltrano"
+DESKTOP_ID = "org.veltrano.Veltrano"
 WINDOW = (204, 204, 204)
 DARK_RED = (153, 0, 0)
 GREEN = (0, 170, 0)
@@ -46,12 +47,12 @@ class E2E(unittest.TestCase):
             self.program.wait()
         self.display.close()
 
-    def start(self, cwd=FRAMES, env=None):
-        self.program = subprocess.Popen([EXE], cwd=cwd, env=dict(self.display.env, **(env or {})),
+    def start(self, cwd=FRAMES, env=None, args=()):
+        self.program = subprocess.Popen([EXE, *args], cwd=cwd, env=dict(self.display.env, **(env or {})),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def start_main_window(self, cwd=FRAMES, env=None):
-        self.start(cwd, env)
+    def start_main_window(self, cwd=FRAMES, env=None, args=()):
+        self.start(cwd, env, args)
         self.wid = self.display.window(CAPTION)
         self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
         time.sleep(0.5)  # the outer size follows the frame once the manager tells it
@@ -80,7 +81,6 @@ class E2E(unittest.TestCase):
         x, y, w, h = self.geo
         self.assertEqual((x - left, y - top, w + left + right, h + top + bottom),
                          (382, 177, 479, 355))
-        self.assertIn('"veltrano"', self.display.out("xprop", "-id", str(wid), "WM_CLASS"))
         shot = self.display.screenshot(SHOTS + "/started.png")
         for px, py in [(x + 10, y + h - 10), (x + w // 2, y + h // 2), (x + w - 5, y + 40)]:
             self.assertEqual(shot.at(px, py), WINDOW)
@@ -92,6 +92,20 @@ class E2E(unittest.TestCase):
         self.choose(1)  # "Выход"
         self.assertEqual(self.wait_exit(), 0)
         self.assertEqual(self.display.windows(CAPTION), [])
+
+    def test_names_its_desktop_entry(self):
+        # The class is the desktop entry's name, as GNOME's _GTK_APPLICATION_ID
+        # is; the instance is the toolkit's, which -name sets.
+        for args, instance in [((), "veltrano"), (("-name", "wheel"), "wheel"),
+                               (("--name", "wheel"), "wheel")]:
+            with self.subTest(args=args):
+                wid = self.start_main_window(args=args)
+                self.assertEqual(
+                    self.display.out("xprop", "-id", str(wid), "WM_CLASS", "_GTK_APPLICATION_ID"),
+                    'WM_CLASS(STRING) = "%s", "%s"\n_GTK_APPLICATION_ID(UTF8_STRING) = "%s"\n'
+                    % (instance, DESKTOP_ID, DESKTOP_ID))
+                self.choose(1)  # "Выход"
+                self.assertEqual(self.wait_exit(), 0)
 
     def test_announces_its_start(self):
         # A launcher's startup notification (the desktop entry's

@@ -9,6 +9,7 @@ actions and resizes the window.
     wayland.py VELTRANO FRAMES_DIR REMOTE_CONTROL_SO [Wayland.test_NAME ...]
 """
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -31,7 +32,9 @@ GL_STACK = ("libEGL_mesa", "libLLVM", "_dri.so", "libgallium", "libGLX_mesa")
 
 
 class Session(unittest.TestCase):
-    """The program started in a compositor of its own."""
+    """The program started in a compositor of its own, with ENV added to its
+    environment."""
+    ENV = {}
 
     # Cleanups, not tearDown: they run also when setUp fails half-way, so
     # that no compositor or program outlives its test.
@@ -47,7 +50,8 @@ class Session(unittest.TestCase):
         # sanitizer's runtime.
         asan = os.environ.get("ASAN_OPTIONS", "")
         env = dict(self.compositor.env, LD_PRELOAD=REMOTE, REMOTE_CONTROL=self.commands,
-                   ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
+                   ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0",
+                   **self.ENV)
         self.program = subprocess.Popen([VELTRANO], cwd=FRAMES, env=env, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr)
         self.addCleanup(self.end_program)
@@ -183,6 +187,16 @@ class Wayland(Session):
         self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED, "the drawing stays")
         self.assertNotEqual(shot.at(ox + shrunk[0] + 2, oy + 10), WINDOW, "the old size is gone")
         self.assertNotEqual(shot.at(ox + 10, oy + shrunk[1] + 2), WINDOW, "the old size is gone")
+
+
+class AppId(Session):
+    # The client's side of the protocol, logged on its standard error.
+    ENV = {"WAYLAND_DEBUG": "client"}
+
+    def test_is_the_desktop_entrys_name(self):
+        self.stderr.seek(0)
+        requests = re.findall(r"-> xdg_toplevel@\d+\.set_app_id\((.*)\)", self.stderr.read())
+        self.assertEqual(requests, ['"org.veltrano.Veltrano"'])
 
 
 if __name__ == "__main__":
