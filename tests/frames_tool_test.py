@@ -121,6 +121,8 @@ class FramesTool(unittest.TestCase):
         out = os.path.join(self.dir, "out.png")
         rows = [
             (("export", bad, out), 1, "veltrano-frames: %s: Bitmap image is not valid.\n" % bad),
+            (("export", out + ".bmp", out), 1,
+             'veltrano-frames: Cannot open file "%s.bmp". No such file or directory.\n' % out),
             (("export", os.path.join(FRAMES, "K0.bmp"), os.path.join(self.dir, "no", "o.png")),
              1, None),
             # A missing folder is made, its missing parent is not.

@@ -8,7 +8,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libxcb1-de
           libwayland-dev fonts-dejavu-core groff-base)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
-               desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
+               desktop-file-utils appstream appstream-util xvfb xauth openbox xdotool x11-utils wmctrl
                imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev debhelper
                git dbus mutter kwin-x11 kwin-style-breeze metacity xfwm4 x11-xserver-utils weston
                xwayland clang-format clang-tidy flake8 shellcheck

@@ -180,6 +180,8 @@ int Export(const std::string& from, const std::string& to) {
     std::optional<bmp::Image> picture;
     try {
         picture = LoadPicture(from);
+    } catch (const EFOpenError& e) {
+        return Fail(BoxText(e.Message()));  // it names the file
     } catch (const Exception& e) {
         return Fail(from + ": " + BoxText(e.Message()));
     }
