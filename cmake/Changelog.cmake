@@ -86,12 +86,13 @@ function(changelog_debian out package maintainer)
 endfunction()
 
 # The releases as AppStream <release> elements, each change an item of its
-# description.
+# description after a paragraph that says so (a description starts with one).
 function(changelog_appstream out indent)
   set(text "")
   foreach(version IN LISTS CHANGELOG_RELEASES)
     string(APPEND text "${indent}<release version=\"${version}\" date=\"${CHANGELOG_DATE_${version}}\">\n"
-                       "${indent}  <description>\n${indent}    <ul>\n")
+                       "${indent}  <description>\n"
+                       "${indent}    <p>The changes in ${version}:</p>\n${indent}    <ul>\n")
     foreach(item IN LISTS CHANGELOG_ITEMS_${version})
       string(REPLACE "\n" " " item "${item}")
       string(REPLACE "&" "&amp;" item "${item}")

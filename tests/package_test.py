@@ -20,6 +20,7 @@ import sys
 import tempfile
 import time
 import unittest
+from xml.etree import ElementTree
 
 from needs import require
 from xdriver import X_TOOLS, Display, choose
@@ -28,7 +29,7 @@ SOURCE = os.path.abspath(sys.argv[1])
 del sys.argv[1:2]
 
 require(*X_TOOLS, "dpkg-buildpackage", "dh", "lintian", "dpkg-deb", "desktop-file-validate",
-        "appstreamcli", "man")
+        "appstreamcli", "appstream-util", "man")
 DESKTOP_ID = "org.veltrano.Veltrano"
 
 
@@ -203,9 +204,38 @@ class SourcePackage(unittest.TestCase):
     def test_desktop_files_validate(self):
         subprocess.run(["desktop-file-validate", self.installed(DESKTOP_ID + ".desktop")],
                        check=True)
-        subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net",
-                        self.installed(DESKTOP_ID + ".metainfo.xml")], check=True,
-                       capture_output=True)
+        metainfo = self.installed(DESKTOP_ID + ".metainfo.xml")
+        subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", metainfo],
+                       check=True, capture_output=True)
+        # appstream-util's strict check wants a home page, which the package
+        # names only once the project is published (VELTRANO_HOMEPAGE): with
+        # one added, nothing else is missing.
+        r = subprocess.run(["appstream-util", "validate-relax", "--nonet", metainfo],
+                           capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        with open(metainfo, encoding="utf-8") as f:
+            text = f.read()
+        published = os.path.join(self.work, DESKTOP_ID + ".metainfo.xml")
+        with open(published, "w", encoding="utf-8") as f:
+            f.write(text.replace("  <developer ", '  <url type="homepage">https://example.org/</url>'
+                                 "\n  <developer ", 1))
+        r = subprocess.run(["appstream-util", "validate", "--nonet", published],
+                           capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout)
+
+    def test_metainfo_speaks_the_desktop_entrys_languages(self):
+        entry = desktop_entry(self.installed(DESKTOP_ID + ".desktop"))
+        root = ElementTree.parse(self.installed(DESKTOP_ID + ".metainfo.xml")).getroot()
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        summaries = {e.get(lang): e.text for e in root.findall("summary")}
+        self.assertEqual(summaries, {None: entry["Comment"], "ru": entry["Comment[ru]"]})
+        names = {e.get(lang): e.text for e in root.findall("name")}
+        self.assertEqual(names, {None: entry["Name"], "ru": entry["Name[ru]"]})
+        paragraphs = [e.get(lang) for e in root.findall("description/p")]
+        self.assertEqual(paragraphs, [None, "ru"] * (len(paragraphs) // 2))
+        self.assertEqual(root.find("developer").get("id"), "org.veltrano")
+        for release in root.findall("releases/release"):
+            self.assertEqual(release.find("description")[0].tag, "p", release.get("version"))
 
     def test_the_desktop_entry_starts_the_program_with_its_frames(self):
         entry = desktop_entry(self.installed(DESKTOP_ID + ".desktop"))
