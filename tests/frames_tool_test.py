@@ -314,7 +314,11 @@ class ExportTargets(unittest.TestCase):
         fifo = self.path("fifo")
         os.mkfifo(fifo)
         got = []
-        reader = threading.Thread(target=lambda: got.append(open(fifo, "rb").read()))
+
+        def read():
+            with open(fifo, "rb") as f:
+                got.append(f.read())
+        reader = threading.Thread(target=read)
         reader.start()
         r = run("export", self.bmp, fifo)
         reader.join(10)

@@ -86,7 +86,8 @@ class E2E(unittest.TestCase):
             self.assertEqual(shot.at(px, py), WINDOW)
         self.assertEqual(len(self.menu_bar_items()), 2)
         # A raster window: no OpenGL vendor library, Mesa or LLVM loaded.
-        maps = open("/proc/%d/maps" % self.program.pid).read()
+        with open("/proc/%d/maps" % self.program.pid) as f:
+            maps = f.read()
         for library in ("libEGL_mesa", "libGLX_mesa", "libLLVM", "_dri.so", "libgallium"):
             self.assertNotIn(library, maps)
         self.choose(1)  # "Выход"

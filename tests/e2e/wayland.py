@@ -31,6 +31,15 @@ GREEN = (0, 170, 0)
 GL_STACK = ("libEGL_mesa", "libLLVM", "_dri.so", "libgallium", "libGLX_mesa")
 
 
+def text_of(path):
+    """The file's text; empty while there is none."""
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
 class Session(unittest.TestCase):
     """The program started in a compositor of its own, with ENV added to its
     environment."""
@@ -56,7 +65,7 @@ class Session(unittest.TestCase):
                                         stderr=self.stderr)
         self.addCleanup(self.end_program)
         out = self.commands + ".out"
-        self.wait_for(lambda: os.path.exists(out) and "ready" in open(out).read(), 10)
+        self.wait_for(lambda: "ready" in text_of(out), 10)
         self.size = self.client_size()
 
     def end_program(self):
@@ -76,8 +85,7 @@ class Session(unittest.TestCase):
         self.program.send_signal(signal.SIGUSR1)
         done = "done %d" % self.signals
         out = self.commands + ".out"
-        text = self.wait_for(lambda: os.path.exists(out) and done in open(out).read() and
-                             open(out).read(), 5)
+        text = self.wait_for(lambda: done in text_of(out) and text_of(out), 5)
         answers = text.split(done)[0].strip().splitlines()
         time.sleep(0.3)  # presented, and the compositor has repainted
         return answers[-len(commands):]
@@ -118,7 +126,8 @@ class Wayland(Session):
         self.expect_shows_only_the_window_colour(shot, origin, self.size, "at start")
         self.assertNotEqual(shot.at(origin[0] + w, origin[1] + h // 2), WINDOW, "right of it")
         self.assertNotEqual(shot.at(origin[0] + w // 2, origin[1] + h), WINDOW, "below it")
-        maps = open("/proc/%d/maps" % self.program.pid).read()
+        with open("/proc/%d/maps" % self.program.pid) as f:
+            maps = f.read()
         for library in GL_STACK:
             self.assertNotIn(library, maps)
         self.stderr.seek(0)
