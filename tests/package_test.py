@@ -217,8 +217,8 @@ class SourcePackage(unittest.TestCase):
             text = f.read()
         published = os.path.join(self.work, DESKTOP_ID + ".metainfo.xml")
         with open(published, "w", encoding="utf-8") as f:
-            f.write(text.replace("  <developer ", '  <url type="homepage">https://example.org/</url>'
-                                 "\n  <developer ", 1))
+            homepage = '  <url type="homepage">https://example.org/</url>\n'
+            f.write(text.replace("  <developer ", homepage + "  <developer ", 1))
         r = subprocess.run(["appstream-util", "validate", "--nonet", published],
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout)

@@ -16,7 +16,7 @@ struct ToolkitOption {
 // The toolkit's options that work for the program (veltrano(1) names them).
 // The toolkit also reads each with two dashes.
 constexpr ToolkitOption kToolkitOptions[] = {
-    {"-display", true}, {"-platform", true}, {"-name", true},
+    {"-display", true},  {"-platform", true}, {"-name", true},
     {"-geometry", true}, {"-reverse", false},
 };
 
@@ -44,9 +44,9 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
         if (IsOwn(arg)) return Error(Format(msg::kOptionAloneFormat, arg));
         const ToolkitOption* option = FindToolkitOption(arg);
         if (option == nullptr)
-            return Error(Format(arg[0] == '-' && arg[1] != '\0' ? msg::kUnknownOptionFormat
-                                                                : msg::kOperandFormat,
-                                arg));
+            return Error(Format(
+                arg[0] == '-' && arg[1] != '\0' ? msg::kUnknownOptionFormat : msg::kOperandFormat,
+                arg));
         if (option->takesValue && ++i == argc) return Error(Format(msg::kMissingValueFormat, arg));
     }
     return {};
