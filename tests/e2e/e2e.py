@@ -49,7 +49,8 @@ class E2E(unittest.TestCase):
 
     def start(self, cwd=FRAMES, env=None, args=()):
         self.program = subprocess.Popen([EXE, *args], cwd=cwd,
-                                        env=dict(self.display.env, **(env or {})), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        env=dict(self.display.env, **(env or {})),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def start_main_window(self, cwd=FRAMES, env=None, args=()):
         self.start(cwd, env, args)
