@@ -6,12 +6,13 @@ Weston's Xwayland: its outer frame, from what the window manager publishes
 
     placement.py VELTRANO FRAMES_DIR [unittest arguments]
 """
+import re
 import signal
 import subprocess
 import time
 import unittest
 
-from e2e import CAPTION, EXE, FRAMES, SHOTS, WINDOW  # e2e takes VELTRANO and FRAMES_DIR
+from e2e import CAPTION, DESKTOP_ID, EXE, FRAMES, SHOTS, WINDOW  # e2e takes VELTRANO and FRAMES_DIR
 from needs import require
 from xdriver import SCREEN, Display, WestonDisplay
 
@@ -49,6 +50,14 @@ class Placement(unittest.TestCase):
         program.send_signal(signal.SIGTERM)
         self.assertEqual(program.wait(10), 0)
 
+    def application_id(self, display, wid):
+        """The window's class, where it says its application is, as the
+        manager left it; the same in _GTK_APPLICATION_ID, or nothing."""
+        text = display.out("xprop", "-id", str(wid), "WM_CLASS", "_GTK_APPLICATION_ID")
+        classes = re.findall(r'^WM_CLASS\(STRING\) = "[^"]*", "([^"]*)"$', text, re.M)
+        gtk = re.findall(r'^_GTK_APPLICATION_ID\(UTF8_STRING\) = "([^"]*)"$', text, re.M)
+        return classes[0] if classes == gtk and len(classes) == 1 else text
+
     def looks(self, display, wid, seconds=1.5):
         """The client geometry and frame extents from the first look on,
         each change once."""
@@ -70,6 +79,7 @@ class Placement(unittest.TestCase):
                     program = self.run_program(display, env)
                     wid = display.window(CAPTION, 20)
                     seen = self.looks(display, wid)
+                    self.assertEqual(self.application_id(display, wid), DESKTOP_ID)
                     (x, y, w, h), (left, right, top, bottom) = seen[-1]
                     self.assertEqual((x - left, y - top, w + left + right, h + top + bottom),
                                      outer, "outer frame (client %s, frame %s)" % seen[-1])
@@ -100,6 +110,7 @@ class Placement(unittest.TestCase):
             program = self.run_program(display)
             wid = display.window(CAPTION, 20)
             time.sleep(1.0)
+            self.assertEqual(self.application_id(display, wid), DESKTOP_ID)
             frame = display.parent(wid)
             _, _, fw, fh = display.geometry(frame)
             shot = display.screenshot(SHOTS + "/placed-weston-frame.png", window=frame)
