@@ -30,9 +30,21 @@ def require(*programs):
         unmet("missing " + ", ".join(gone))
 
 
+def is_root():
+    """Root of the machine: user 0 outside any user namespace of its own
+    (`unshare -r` makes a user 0 that may not, among others, mknod)."""
+    if os.geteuid() != 0:
+        return False
+    try:
+        with open("/proc/self/uid_map") as f:
+            return f.read().split() == ["0", "0", "4294967295"]
+    except OSError:
+        return True
+
+
 def require_root(why):
     """Returns when the script runs as root; else skips or fails it, as require does."""
-    if os.geteuid() != 0:
+    if not is_root():
         unmet("not root, which " + why)
 
 
@@ -44,7 +56,7 @@ def as_root(why):
     def wrap(test):
         @functools.wraps(test)
         def checked(self, *args, **kwargs):
-            if os.geteuid() != 0:
+            if not is_root():
                 what = "not root, which " + why
                 if os.environ.get("VELTRANO_REQUIRE_ALL") == "1" and \
                         os.environ.get("VELTRANO_ROOT_TESTS_ELSEWHERE") != "1":
