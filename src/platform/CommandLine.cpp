@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The program's command line against the toolkit's options it takes.
 #include "platform/CommandLine.h"
 
 #include "platform/Text.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// WM_CLASS's class and _GTK_APPLICATION_ID set from the desktop entry's name.
 #include "platform/toolkit/XApplicationId.h"
 
 #include <xcb/xcb.h>
