@@ -9,6 +9,9 @@ instead: the project's own test command can never pass by skipping.
     from needs import require
     from xdriver import X_TOOLS
     require(*X_TOOLS, "wmctrl")
+
+A single test that only root can run is decorated with as_root(why): as
+another user it is skipped saying why (or fails, as above).
 """
 import functools
 import os
