@@ -22,7 +22,7 @@ import time
 import unittest
 from xml.etree import ElementTree
 
-from needs import require
+from needs import is_root, require
 from xdriver import X_TOOLS, Display, choose
 
 SOURCE = os.path.abspath(sys.argv[1])
@@ -153,13 +153,22 @@ class SourcePackage(unittest.TestCase):
     def test_the_build_runs_every_test_its_dependencies_allow(self):
         # The build with tests (the other is nocheck) has only what the
         # build dependencies bring: a test skipped for a missing program
-        # means one is not declared.
+        # means one is not declared. Only what needs root may skip, when the
+        # build is not root's.
         with open(self.build_log, encoding="utf-8", errors="replace") as f:
             log = f.read()
         results = dict(re.findall(r"Test +#\d+: (\S+) \.+ *(?:\*\*\*)?(\w+(?: Run)?)", log))
         self.assertIn("frames_tool", results, log[-3000:])
-        self.assertEqual({name: result for name, result in results.items() if result != "Passed"},
-                         {})
+        with open(glob.glob(os.path.join(self.a, "veltrano", "obj-*", "Testing", "Temporary",
+                                         "LastTest.log"))[0], encoding="utf-8",
+                  errors="replace") as f:
+            outputs = dict(re.findall(
+                r"^\d+/\d+ Test: (\S+)\n.*?^Output:\n-+\n(.*?)<end of output>", f.read(),
+                re.M | re.S))
+        unmet = {name: result for name, result in results.items() if result != "Passed" and not (
+            result == "Skipped" and not is_root() and
+            outputs.get(name, "").startswith("SKIPPED: not root, which "))}
+        self.assertEqual(unmet, {})
 
     def test_lintian_finds_nothing_but_the_maintainer_address(self):
         # The address is the packager's to set (debian/control).
