@@ -152,7 +152,7 @@ class FramesTool(unittest.TestCase):
                 if message:
                     self.assertEqual(r.stderr, message)
                 if status == 2:
-                    self.assertIn("usage: veltrano-frames", r.stderr)
+                    self.assertIn("Usage: veltrano-frames", r.stderr)
         self.assertEqual(sorted(os.listdir(self.dir)), ["bad.bmp"])
 
     def test_help_and_version(self):
@@ -167,7 +167,7 @@ class FramesTool(unittest.TestCase):
             with self.subTest(command=command):
                 r = run(command, "--help", cwd=self.dir)
                 self.assertEqual((r.returncode, r.stderr), (0, ""))
-                self.assertTrue(r.stdout.startswith("usage: veltrano-frames %s\n" % synopsis))
+                self.assertTrue(r.stdout.startswith("Usage: veltrano-frames %s\n" % synopsis))
                 self.assertEqual(os.listdir(self.dir), [])
 
     def test_help_and_manual_page_say_the_same(self):

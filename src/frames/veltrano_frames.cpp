@@ -22,7 +22,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: veltrano-frames make DIR\n"
+    "Usage: veltrano-frames make DIR\n"
     "       veltrano-frames check [DIR]\n"
     "       veltrano-frames export FILE.bmp OUT.png\n"
     "       veltrano-frames --help | --version\n";
@@ -93,7 +93,7 @@ void PrintHelp() {
 }
 
 void PrintHelp(const Command& c) {
-    std::printf("usage: veltrano-frames %s\n\n  %s\n%s\n%s", c.synopsis, c.synopsis, c.description,
+    std::printf("Usage: veltrano-frames %s\n\n  %s\n%s\n%s", c.synopsis, c.synopsis, c.description,
                 kExitStatus);
 }
 
