@@ -51,7 +51,13 @@ WINDOW_MANAGERS = {
     "kwin": ["kwin_x11", "--replace"],
     "metacity": ["metacity"],
     "xfwm4": ["xfwm4"],
+    "fluxbox": ["fluxbox"],
+    "fvwm3": ["fvwm3"],
+    "twm": ["twm"],
 }
+# Those that publish no EWMH check window: they have taken the screen once
+# they have made their own windows on it.
+WITHOUT_EWMH = {"twm"}
 
 
 def stop_group(process, seconds=10):
@@ -130,8 +136,13 @@ class Display:
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        start_new_session=True)
             try:
-                self.wait_for(lambda: "window id" in self.out("xprop", "-root",
-                                                              "_NET_SUPPORTING_WM_CHECK"), 20)
+                if wm in WITHOUT_EWMH:
+                    self.wait_for(lambda: "0 children" not in self.out("xwininfo", "-root",
+                                                                       "-children"), 20)
+                    time.sleep(0.3)  # its menus and icon manager made, the root redirected
+                else:
+                    self.wait_for(lambda: "window id" in self.out("xprop", "-root",
+                                                                  "_NET_SUPPORTING_WM_CHECK"), 20)
                 return
             except AssertionError:
                 stop_group(self.wm)
