@@ -77,7 +77,8 @@ TApplication::~TApplication() {
 }
 
 int TApplication::Execute(int argc, char** argv, void (*program)(), const char* desktopFileName) {
-    const std::string unreachable = DisplayProbe(argc, argv).Unreachable();
+    DisplayProbe probe(argc, argv);
+    const std::string unreachable = probe.Unreachable();
     if (!unreachable.empty()) {
         const std::string exe = ExecutableFileName(argv);
         const std::string name = ReadableText(FileNameOf(exe));
@@ -85,6 +86,8 @@ int TApplication::Execute(int argc, char** argv, void (*program)(), const char* 
         std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
     }
+    if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
+    GuardedApplication::SetXDisplayName(probe.XDisplay());
     int exitCode = 0;
     int endSignal = 0;
     {

@@ -71,7 +71,12 @@ DisplayProbe::DisplayProbe(int argc, char** argv) {
     if (!xDisplayGiven_ && Env("DISPLAY") != nullptr) xDisplay_ = Env("DISPLAY");
 }
 
-std::string DisplayProbe::Unreachable() const {
+std::string DisplayProbe::Unreachable() {
+    if (!platformGiven_ && (Env("WAYLAND_DISPLAY") != nullptr || WaylandSession()) &&
+        !xDisplay_.empty() && XReachable(xDisplay_)) {
+        chosen_ = "xcb";
+        return std::string();
+    }
     std::vector<std::string> servers;
     if (platformGiven_) {
         size_t from = 0;

@@ -12,9 +12,20 @@ public:
     DisplayProbe(int argc, char** argv);
 
     // Empty when a display can be reached; else what was tried, for the message.
-    std::string Unreachable() const;
+    std::string Unreachable();
+
+    // The window system to tell the toolkit, found by Unreachable: X when
+    // none was chosen and a Wayland session has its X server (Xwayland)
+    // there. There the window manager frames the window and puts it at its
+    // place, which no Wayland compositor lets a program choose; native
+    // Wayland stays for a session without X and for whoever asks for it.
+    // Empty: the toolkit's own choice.
+    const std::string& Platform() const { return chosen_; }
+
+    // The X display the toolkit will open: -display, else DISPLAY.
+    const std::string& XDisplay() const { return xDisplay_; }
 
 private:
-    std::string platform_, xDisplay_;
+    std::string platform_, xDisplay_, chosen_;
     bool platformGiven_ = false, xDisplayGiven_ = false;
 };

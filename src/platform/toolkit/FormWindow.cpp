@@ -48,7 +48,6 @@ FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface) {
     bar_->setNativeMenuBar(false);  // inside the window, part of its outer size
     client_ = new ClientArea(this, surface_);
     SetClientColour(colour);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] { CheckFrame(); });
 }
 
 bool FormWindow::HasMenu() const { return !bar_->actions().isEmpty(); }
@@ -96,6 +95,7 @@ void FormWindow::ShowPlaced(const std::function<void()>& show) {
     // Shown again, the window stays where the user left it.
     const bool first = !mapped_;
     mapped_ = true;
+    if (frame_ && first && !isVisible()) TakeFrameAnswer();
     if (!frame_ || windowHandle()->devicePixelRatio() == 1.0 || isVisible() || !first) {
         show();
         return;
@@ -141,11 +141,7 @@ void FormWindow::changeEvent(QEvent* event) {
 
 bool FormWindow::event(QEvent* event) {
     switch (event->type()) {
-        case QEvent::Show:
-            shown_.start();
-            // Not every manager sends an event once it publishes the frame.
-            if (frame_ && !frameChecked_) frameTimer_.start(10);
-            break;
+        case QEvent::Show: shown_.start(); break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:

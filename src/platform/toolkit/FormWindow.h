@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -60,6 +59,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
 
 private:
     // On X, in XPlacement.cpp beside TXFrame.
@@ -67,6 +67,14 @@ private:
     void PlaceX();
     void CheckFrame();
     void AdjustOuter();
+    void TakeFrameAnswer();
+
+    // How long after asking a window manager that lists the frame request
+    // has to answer it before the window maps. Laying the window out takes
+    // 7-20 ms meanwhile; a manager that has shown a window before answers
+    // within 3 ms of the request, one showing its very first window may take
+    // 35 ms and is then corrected for once.
+    static constexpr int kFrameAnswerMs = 10;
 
     TSurface& surface_;
     QMenuBar* bar_;
@@ -79,5 +87,4 @@ private:
     TFrameExtents extents_;           // the frame the window is sized for
     bool frameChecked_ = false;
     bool mapped_ = false;
-    QTimer frameTimer_;
 };

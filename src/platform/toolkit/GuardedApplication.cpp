@@ -14,6 +14,7 @@ namespace {
 std::function<void()> errorHandler;
 std::function<void()> quitHandler;
 QtMessageHandler previousHandler = nullptr;
+std::string xDisplayName;
 
 // The toolkit warns that the buffer integration we chose not to have did not
 // load; nothing else is kept from the user.
@@ -38,6 +39,10 @@ void GuardedApplication::RasterOnly() {
         previousHandler = qInstallMessageHandler(WithoutGlNotes);
     }
 }
+
+void GuardedApplication::SetXDisplayName(std::string name) { xDisplayName = std::move(name); }
+
+const std::string& GuardedApplication::XDisplayName() { return xDisplayName; }
 
 void GuardedApplication::SetErrorHandler(std::function<void()> handler) {
     errorHandler = std::move(handler);

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <string>
 
 class GuardedApplication final : public QApplication {
 public:
@@ -23,6 +24,11 @@ public:
     // gets no OpenGL integration and never loads an EGL or GLX vendor
     // library, Mesa or LLVM (tens of megabytes, and a slower start).
     static void RasterOnly();
+    // The X display the toolkit opens, as the user named it (-display or
+    // DISPLAY); empty for the default. Noted before the application object
+    // is made, which takes the option away.
+    static void SetXDisplayName(std::string name);
+    static const std::string& XDisplayName();
 
 protected:
     bool event(QEvent* event) override;

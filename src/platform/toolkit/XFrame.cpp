@@ -5,13 +5,14 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
+
+#include <poll.h>
 
 namespace {
 
@@ -49,8 +50,6 @@ const char* const TXFrame::kAtomNames[TXFrame::kAtoms] = {
     "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
     "_NET_FRAME_EXTENTS",       "_NET_WM_NAME",   "UTF8_STRING"};
 
-namespace {}  // namespace
-
 TDeviceRect ScaledRect(int32_t left, int32_t top, int32_t width, int32_t height, double scale) {
     return {Scaled(left, scale), Scaled(top, scale), Scaled(width, scale), Scaled(height, scale)};
 }
@@ -64,7 +63,15 @@ TDeviceRect ClientRect(const TDeviceRect& outer, const TFrameExtents& frame) {
             std::max(1, outer.height - f.top - f.bottom)};
 }
 
-TXFrame::TXFrame(void* connection, uint32_t window) : connection_(connection), window_(window) {
+std::optional<TFrameExtents> FrameAround(const TDeviceRect& frame, const TDeviceRect& client) {
+    const TFrameExtents f = {client.x - frame.x, frame.x + frame.width - client.x - client.width,
+                             client.y - frame.y, frame.y + frame.height - client.y - client.height};
+    if (f.left < 0 || f.right < 0 || f.top < 0 || f.bottom < 0) return std::nullopt;
+    return f;
+}
+
+TXFrame::TXFrame(void* connection, uint32_t window, std::string displayName)
+    : connection_(connection), displayName_(std::move(displayName)), window_(window) {
     xcb_connection_t* c = Conn(connection_);
     const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, window_);
     xcb_intern_atom_cookie_t cookies[kAtoms];
@@ -110,33 +117,73 @@ bool TXFrame::Supported(uint32_t atom) const {
     return std::find(supported.begin(), supported.end(), atom) != supported.end();
 }
 
-std::optional<TFrameExtents> TXFrame::Expected(int timeoutMs) const {
-    if (root_ == 0) return std::nullopt;
-    const uint32_t manager = Manager();
-    if (manager == 0) return TFrameExtents{};
-    if (ManagerIsWeston(manager)) return kWestonFrame;
-    const xcb_atom_t request = atoms_[kRequest];
-    if (!Supported(request)) return std::nullopt;
+TXFrame::~TXFrame() { EndWatch(); }
 
+void TXFrame::EndWatch() {
+    if (watch_ != nullptr) xcb_disconnect(Conn(watch_));
+    watch_ = nullptr;
+}
+
+void TXFrame::Ask() {
+    if (root_ == 0 || asked_) return;
+    asked_ = true;
+    askedAt_ = std::chrono::steady_clock::now();
+    manager_ = Manager();
+    if (manager_ == 0 || ManagerIsWeston(manager_) || !Supported(atoms_[kRequest])) return;
+    // The answer is a change of the window's property. The toolkit reads
+    // its own connection's events on a thread of its own, so the change is
+    // awaited on a connection of this frame's; the window is selected for
+    // it there before the request goes, on the same connection, so that no
+    // answer can come before the selection.
     xcb_connection_t* c = Conn(connection_);
+    xcb_flush(c);  // the window exists on the server before the other connection names it
+    xcb_connection_t* w = xcb_connect(displayName_.empty() ? nullptr : displayName_.c_str(),
+                                      nullptr);
+    if (xcb_connection_has_error(w) != 0) {
+        xcb_disconnect(w);
+        w = c;  // asked all the same, and the answer read once it is time
+    } else {
+        watch_ = w;
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(w, window_, XCB_CW_EVENT_MASK, &events);
+    }
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window_;
-    message.type = request;
-    xcb_send_event(c, 0, root_,
+    message.type = atoms_[kRequest];
+    xcb_send_event(w, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
-    // The answer is a property on the window. The toolkit reads this
-    // connection's events, so the property is polled rather than its change
-    // awaited; managers answer within a few milliseconds.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (std::optional<TFrameExtents> frame = Published()) return frame;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < end && !xcb_connection_has_error(c));
-    return std::nullopt;
+    xcb_flush(w);
+}
+
+std::optional<TFrameExtents> TXFrame::Expected(int timeoutMs) {
+    if (root_ == 0) return std::nullopt;
+    Ask();
+    if (manager_ == 0) return TFrameExtents{};
+    if (ManagerIsWeston(manager_)) return kWestonFrame;
+    if (!Supported(atoms_[kRequest])) return std::nullopt;
+    const auto end = askedAt_ + std::chrono::milliseconds(timeoutMs);
+    if (watch_ != nullptr) {
+        xcb_connection_t* w = Conn(watch_);
+        bool changed = false;
+        while (!changed && xcb_connection_has_error(w) == 0) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(w)) {
+                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                changed = changed || ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                                      notify->window == window_ && notify->atom == atoms_[kExtents]);
+                std::free(event);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                end - std::chrono::steady_clock::now());
+            if (changed || left.count() <= 0) break;
+            pollfd fd = {xcb_get_file_descriptor(w), POLLIN, 0};
+            poll(&fd, 1, int((left.count() + 999) / 1000));
+        }
+        EndWatch();
+    }
+    return Published();
 }
 
 std::optional<TFrameExtents> TXFrame::Current() const {
@@ -160,6 +207,47 @@ std::optional<TFrameExtents> TXFrame::Published() const {
     if (frame.left < 0 || frame.right < 0 || frame.top < 0 || frame.bottom < 0)
         return std::nullopt;  // beyond 2^31: not a frame
     return frame;
+}
+
+std::optional<TFrameExtents> TXFrame::FromTree() const {
+    xcb_connection_t* c = Conn(connection_);
+    xcb_window_t top = window_;
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        if (tree == nullptr) return std::nullopt;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE) break;
+        top = parent;
+    }
+    if (top == window_) return std::nullopt;
+    const xcb_get_geometry_cookie_t frameCookie = xcb_get_geometry(c, top);
+    const xcb_get_geometry_cookie_t clientCookie = xcb_get_geometry(c, window_);
+    const xcb_translate_coordinates_cookie_t whereCookie =
+        xcb_translate_coordinates(c, window_, root_, 0, 0);
+    xcb_get_geometry_reply_t* frame = xcb_get_geometry_reply(c, frameCookie, nullptr);
+    xcb_get_geometry_reply_t* client = xcb_get_geometry_reply(c, clientCookie, nullptr);
+    xcb_translate_coordinates_reply_t* where =
+        xcb_translate_coordinates_reply(c, whereCookie, nullptr);
+    std::optional<TFrameExtents> extents;
+    if (frame != nullptr && client != nullptr && where != nullptr) {
+        // A window's place is that of its border's outside; its size, its inside's.
+        const int32_t border = 2 * frame->border_width;
+        extents = FrameAround({frame->x, frame->y, frame->width + border, frame->height + border},
+                              {where->dst_x, where->dst_y, client->width, client->height});
+    }
+    std::free(frame);
+    std::free(client);
+    std::free(where);
+    return extents;
+}
+
+void TXFrame::Resize(int32_t clientWidth, int32_t clientHeight) const {
+    xcb_connection_t* c = Conn(connection_);
+    const uint32_t values[] = {uint32_t(std::max(1, clientWidth)),
+                               uint32_t(std::max(1, clientHeight))};
+    xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(c);
 }
 
 void TXFrame::Grab(bool on) const {

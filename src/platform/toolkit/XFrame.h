@@ -3,12 +3,14 @@
 // asked, before the window is first mapped, which frame it will draw, so
 // that the window is created at its place and size and the manager shows
 // it there at once; the frame it then draws is read back from what it
-// publishes, never guessed from the window tree (a manager's frame window
-// may not have its size yet).
+// publishes. Only a manager that publishes nothing (no EWMH) has its frame
+// read from the window tree, once the window is mapped and framed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // Frame widths in device pixels, in the order of _NET_FRAME_EXTENTS.
 struct TFrameExtents {
@@ -30,18 +32,39 @@ TDeviceRect ScaledRect(int32_t left, int32_t top, int32_t width, int32_t height,
 // around it; at least 1 x 1. Widths that leave no room count as no frame.
 TDeviceRect ClientRect(const TDeviceRect& outer, const TFrameExtents& frame);
 
+// The frame around `client` (its inside, in root coordinates) that the
+// manager's frame window `frame` (its outside, border included) draws;
+// nothing when the client is not inside it.
+std::optional<TFrameExtents> FrameAround(const TDeviceRect& frame, const TDeviceRect& client);
+
 class TXFrame {
 public:
-    // For the top-level window `window` on the xcb connection `connection`.
-    TXFrame(void* connection, uint32_t window);
+    // For the top-level window `window` on the xcb connection `connection`
+    // to the X display `displayName` (empty: the default display).
+    TXFrame(void* connection, uint32_t window, std::string displayName);
+    ~TXFrame();
+    TXFrame(const TXFrame&) = delete;
+    TXFrame& operator=(const TXFrame&) = delete;
 
-    // The frame the window manager will draw, asked before the window is
-    // mapped and awaited for at most `timeoutMs`: no frame without a
-    // manager; nothing when the manager does not tell before mapping.
-    std::optional<TFrameExtents> Expected(int timeoutMs) const;
+    // Asks the window manager, before the window is mapped, which frame it
+    // will draw; Expected takes the answer.
+    void Ask();
+    // The frame the manager will draw: its answer to Ask, awaited until
+    // `timeoutMs` after asking by the change of the window's property, on a
+    // connection of its own (the toolkit reads its connection's events). No
+    // frame without a manager; nothing when the manager does not tell in
+    // time.
+    std::optional<TFrameExtents> Expected(int timeoutMs);
 
-    // Whether a window manager runs (and so draws a frame).
+    // Whether a window manager runs that publishes what it does (EWMH).
     bool Managed() const { return Manager() != 0; }
+    // The property that holds the frame the manager publishes.
+    uint32_t ExtentsAtom() const { return atoms_[kExtents]; }
+
+    // The frame a manager draws around the window as the window tree shows
+    // it: the outside of the window's top-level ancestor around the
+    // window. Nothing while the window is not inside another.
+    std::optional<TFrameExtents> FromTree() const;
 
     // The visible frame the manager publishes for the window now (without
     // the invisible shadow margins a manager may count in); nothing until
@@ -55,6 +78,10 @@ public:
     // for sizes in steps of its scale, which would round the client's size
     // once more.
     void Place(const TDeviceRect& outer, int32_t clientWidth, int32_t clientHeight) const;
+    // Once mapped: the client window resized, its position left alone, so
+    // that the frame stays where the manager put it (north-west gravity);
+    // a position would be read by some managers as the client's.
+    void Resize(int32_t clientWidth, int32_t clientHeight) const;
 
     // The server serves only us while `step` runs (it must not wait for
     // another client): the manager then sees the window's map request only
@@ -77,10 +104,16 @@ private:
     std::optional<TFrameExtents> Published() const;  // as the manager sets it
     uint32_t Manager() const;
     void Grab(bool on) const;
+    void EndWatch();
     bool ManagerIsWeston(uint32_t manager) const;
     bool Supported(uint32_t atom) const;
 
     void* connection_;
+    void* watch_ = nullptr;  // own connection, from Ask until the answer
+    std::string displayName_;
+    uint32_t manager_ = 0;   // as Ask found it
+    bool asked_ = false;
+    std::chrono::steady_clock::time_point askedAt_;
     uint32_t window_;
     uint32_t root_ = 0;
     uint32_t atoms_[kAtoms] = {};

@@ -2,11 +2,14 @@
 // A form's window placed on X by its outer frame, with the frame the window
 // manager draws (TXFrame) checked once the window is mapped.
 #include "platform/toolkit/FormWindow.h"
+#include "platform/toolkit/GuardedApplication.h"
 
 #include "platform/toolkit/XApplicationId.h"
 
 #include <QGuiApplication>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +22,11 @@ bool FormWindow::PlaceOnX() {
         const QString id = QGuiApplication::desktopFileName();
         if (!id.isEmpty())
             SetXApplicationId(x11->connection(), uint32_t(winId()), id.toStdString());
-        frame_ = std::make_unique<TXFrame>(x11->connection(), uint32_t(winId()));
-        extents_ = frame_->Expected(500).value_or(TFrameExtents{});
-        frameChecked_ = !frame_->Managed();  // without a manager there is no frame
+        frame_ = std::make_unique<TXFrame>(x11->connection(), uint32_t(winId()),
+                                           GuardedApplication::XDisplayName());
+        // Asked now, the manager answers while the window is laid out; the
+        // answer is taken as the window is shown (TakeFrameAnswer).
+        frame_->Ask();
     }
     PlaceX();
     return true;
@@ -51,22 +56,49 @@ void FormWindow::PlaceX() {
     frame_->Place(outer, client.width, client.height);
 }
 
+// Just before the first map. A manager that does not answer in time is
+// answered for once the window is mapped: it costs one correction, never a
+// wait a user sees.
+void FormWindow::TakeFrameAnswer() {
+    extents_ = frame_->Expected(kFrameAnswerMs).value_or(TFrameExtents{});
+    PlaceX();
+}
+
 // Once mapped: where the manager's frame is not the one expected (it did not
-// tell before mapping, or drew another), the client is sized once more to
-// keep the outer size. Only the frame the manager publishes is believed: a
-// frame window found in the window tree may not have its size yet.
+// tell before mapping, or drew another), the client is resized once to keep
+// the outer size, the frame left where the manager put it. A manager that
+// publishes its frame is believed as soon as it does; one that publishes
+// nothing has its frame read from the window tree once the window shows.
 void FormWindow::CheckFrame() {
     if (frameChecked_ || !shown_.isValid()) return;
     if (shown_.elapsed() > 3000) {
         frameChecked_ = true;
-        frameTimer_.stop();
         return;
     }
-    const std::optional<TFrameExtents> now = frame_->Current();
-    if (!now) return;
+    const bool exposed = windowHandle() != nullptr && windowHandle()->isExposed();
+    const std::optional<TFrameExtents> now =
+        frame_->Managed() ? frame_->Current() : (exposed ? frame_->FromTree() : std::nullopt);
+    if (!now) {
+        if (!frame_->Managed() && exposed) frameChecked_ = true;  // not framed: no manager
+        return;
+    }
     frameChecked_ = true;
-    frameTimer_.stop();
     if (*now == extents_) return;
     extents_ = *now;
-    PlaceX();
+    const double scale = windowHandle()->devicePixelRatio();
+    const TDeviceRect client = ClientRect(
+        ScaledRect(outer_.x(), outer_.y(), outer_.width(), outer_.height(), scale), extents_);
+    frame_->Resize(client.width, client.height);
+}
+
+// The manager's frame published: its property changed on the window.
+bool FormWindow::nativeEvent(const QByteArray& type, void* message, qintptr* result) {
+    if (frame_ && !frameChecked_ && type == "xcb_generic_event_t") {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            notify->atom == frame_->ExtentsAtom())
+            CheckFrame();
+    }
+    return QWidget::nativeEvent(type, message, result);
 }
