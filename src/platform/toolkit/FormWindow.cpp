@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -48,6 +49,13 @@ FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface) {
     bar_->setNativeMenuBar(false);  // inside the window, part of its outer size
     client_ = new ClientArea(this, surface_);
     SetClientColour(colour);
+    // Where the window manager takes Alt+F4 the program never sees it;
+    // where none does (no manager, some that bind nothing, Wayland
+    // compositors that leave it to the program), it closes the window as
+    // the close box does.
+    auto* altF4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    altF4->setContext(Qt::WindowShortcut);
+    connect(altF4, &QShortcut::activated, this, [this] { close(); });
 }
 
 bool FormWindow::HasMenu() const { return !bar_->actions().isEmpty(); }

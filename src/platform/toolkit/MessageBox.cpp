@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -68,6 +69,11 @@ MessageBox::MessageBox(const QString& caption, const QString& text, QWidget* own
     column->addWidget(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(ok, shown);
+    // Where no window manager takes Alt+F4, it closes the box as its close
+    // box does.
+    auto* altF4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    altF4->setContext(Qt::WindowShortcut);
+    connect(altF4, &QShortcut::activated, this, &QDialog::close);
 }
 
 void MessageBox::FitText(QTextEdit& shown, const QString& text, QWidget* owner) {
