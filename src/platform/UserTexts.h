@@ -60,5 +60,10 @@ inline constexpr const char kOptionAloneFormat[] = "%s takes no other argument";
 inline constexpr const char kUnknownOptionFormat[] = "unknown option: %s";
 inline constexpr const char kOperandFormat[] = "unexpected argument: %s";
 inline constexpr const char kMissingValueFormat[] = "%s needs a value";
+// The boxes of the title bar the program draws itself on Wayland, as tool
+// tips and to screen readers.
+inline constexpr const char kMinimiseBox[] = "Minimise";
+inline constexpr const char kMaximiseBox[] = "Maximise";
+inline constexpr const char kCloseBox[] = "Close";
 
 }  // namespace msg

@@ -6,6 +6,7 @@
 #include "platform/Surface.h"
 #include "platform/toolkit/ClientArea.h"
 #include "platform/toolkit/QtText.h"
+#include "platform/toolkit/WaylandTitleBar.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,6 +46,12 @@ void AddItems(Container* target, const std::vector<TMenuItem*>& items,
 FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // On Wayland the window draws its own frame, inside its outer size.
+    if (WaylandTitleBar::Needed()) {
+        setWindowFlag(Qt::FramelessWindowHint);
+        new WaylandTitleBar(this, true, true);
+        ownFrame_ = true;
+    }
     bar_ = new QMenuBar(this);
     bar_->setNativeMenuBar(false);  // inside the window, part of its outer size
     client_ = new ClientArea(this, surface_);
@@ -74,10 +81,13 @@ void FormWindow::SetClientColour(TColor colour) {
 }
 
 void FormWindow::Layout() {
+    // Inside the frame the window draws itself, where it does.
+    const QRect inside = contentsRect();
     int barHeight = HasMenu() ? bar_->sizeHint().height() : 0;
     bar_->setVisible(HasMenu());
-    bar_->setGeometry(0, 0, width(), barHeight);
-    client_->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
+    bar_->setGeometry(inside.x(), inside.y(), inside.width(), barHeight);
+    client_->setGeometry(inside.x(), inside.y() + barHeight, inside.width(),
+                         std::max(0, inside.height() - barHeight));
     if (surface_.Resize(client_->width(), client_->height())) {
         memoryShort_ = false;
     } else if (!memoryShort_) {
@@ -94,7 +104,9 @@ void FormWindow::Layout() {
 void FormWindow::PlaceOuter(int left, int top, int width, int height) {
     outer_ = QRect(left, top, width, height);
     if (PlaceOnX()) return;
-    pendingOuter_ = true;
+    // A frame of its own is part of the window's size; else the toolkit
+    // tells its frame once the window shows.
+    pendingOuter_ = !ownFrame_;
     move(left, top);
     resize(width, height);
 }

@@ -2,6 +2,8 @@
 // The message box's layout: wrapping, scrolling, selectable plain text.
 #include "platform/toolkit/MessageBox.h"
 
+#include "platform/toolkit/WaylandTitleBar.h"
+
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -24,8 +26,15 @@ MessageBox::MessageBox(const QString& caption, const QString& text, QWidget* own
     : QDialog(owner) {
     // A message box has a title and a close box, nothing to minimise or
     // maximise.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // On Wayland it draws them itself: frameless, as the toolkit counts it
+    // (the toolkit takes the frameless hint away beside the others).
+    if (WaylandTitleBar::Needed()) {
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        new WaylandTitleBar(this, false, false);
+    } else {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    }
     setWindowTitle(caption);
     setWindowModality(Qt::ApplicationModal);
     setAccessibleDescription(text);
