@@ -23,7 +23,7 @@ from needs import require
 from roll_model import ticks_to_stop
 from xdriver import SCREEN, X_TOOLS, Display, choose, menu_bar_items, read_bmp24
 
-require(*X_TOOLS, "wmctrl", "xmessage", "xev")
+require(*X_TOOLS, "wmctrl", "xmessage", "xev", "twm")
 
 EXE = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
@@ -202,6 +202,17 @@ class E2E(unittest.TestCase):
                 close()
                 self.assertEqual(self.wait_exit(), 0)
                 self.assertLess(time.monotonic() - started, 5)
+        # Where no window manager takes Alt+F4, the program sees it and closes
+        # the window itself.
+        for wm in (None, "twm"):
+            with self.subTest("Alt+F4 under %s" % (wm or "no window manager")):
+                self.display.close()
+                self.display = Display(wm)
+                self.start()
+                self.display.window(CAPTION)
+                time.sleep(0.5)
+                self.display.key("alt+F4")
+                self.assertEqual(self.wait_exit(), 0)
 
     def test_ends_on_signals_as_by_its_quit_command(self):
         """SIGTERM (the session ends) and SIGHUP (its terminal closed) end the

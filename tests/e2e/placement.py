@@ -2,7 +2,8 @@
 """Where the main window appears, in the real program, under the window
 managers of the desktops people run, without one, on scaled screens and in
 Weston's Xwayland: its outer frame, from what the window manager publishes
-(_NET_FRAME_EXTENTS) and the client window's geometry.
+(_NET_FRAME_EXTENTS) and the client window's geometry, or where the manager
+publishes nothing (twm), from its frame window in the window tree.
 
     placement.py VELTRANO FRAMES_DIR [unittest arguments]
 """
@@ -16,8 +17,8 @@ from e2e import CAPTION, DESKTOP_ID, EXE, FRAMES, SHOTS, WINDOW  # e2e takes VEL
 from needs import require
 from xdriver import SCREEN, Display, WestonDisplay
 
-require("dbus-run-session", "mutter", "kwin_x11", "metacity", "xfwm4", "xrdb", "weston",
-        "Xwayland")
+require("dbus-run-session", "mutter", "kwin_x11", "metacity", "xfwm4", "fluxbox", "fvwm3", "twm",
+        "xrdb", "weston", "Xwayland")
 
 LARGE = (2048, 1536)
 AT_ONE = (382, 177, 479, 355)
@@ -31,6 +32,11 @@ SETUPS = {
     "kwin_x11": ("kwin", {}, None, SCREEN, AT_ONE, False),
     "metacity": ("metacity", {}, None, SCREEN, AT_ONE, True),
     "xfwm4": ("xfwm4", {}, None, SCREEN, AT_ONE, True),
+    # fluxbox lists the frame request but never answers it; fvwm3 does not
+    # list it; twm publishes no frame at all. One resize once mapped.
+    "fluxbox": ("fluxbox", {}, None, SCREEN, AT_ONE, False),
+    "fvwm3": ("fvwm3", {}, None, SCREEN, AT_ONE, False),
+    "twm": ("twm", {}, None, SCREEN, AT_ONE, False),
     "no window manager": (None, {}, None, SCREEN, AT_ONE, True),
     "scaled by 2": ("openbox", {"QT_SCALE_FACTOR": "2"}, None, LARGE, (764, 354, 958, 710), True),
     "Xft.dpi 192": ("openbox", {}, "Xft.dpi: 192\n", LARGE, (764, 354, 958, 710), True),
@@ -58,47 +64,81 @@ class Placement(unittest.TestCase):
         gtk = re.findall(r'^_GTK_APPLICATION_ID\(UTF8_STRING\) = "([^"]*)"$', text, re.M)
         return classes[0] if classes == gtk and len(classes) == 1 else text
 
+    @staticmethod
+    def frame(display, wid):
+        """left, right, top, bottom: as the manager publishes them, else from
+        the outside of the window's top-level ancestor (its frame window)."""
+        published = display.frame_extents(wid)
+        if published:
+            return published
+        top = wid
+        while True:
+            tree = display.out("xwininfo", "-tree", "-id", str(top))
+            parent = int(tree.split("Parent window id:")[1].split()[0], 16)
+            if parent == int(tree.split("Root window id:")[1].split()[0], 16):
+                break
+            top = parent
+        if top == wid:
+            return (0, 0, 0, 0)
+        info = display.out("xwininfo", "-id", str(top))
+        border = int(info.split("Border width:")[1].split()[0])
+        fx, fy, fw, fh = display.geometry(top)  # the border's outside, the inside's size
+        x, y, w, h = display.geometry(wid)
+        return (x - fx, fx + fw + 2 * border - x - w, y - fy, fy + fh + 2 * border - y - h)
+
     def looks(self, display, wid, seconds=1.5):
         """The client geometry and frame extents from the first look on,
         each change once."""
         seen = []
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            look = (display.geometry(wid), display.frame_extents(wid) or (0, 0, 0, 0))
+            look = (display.geometry(wid), self.frame(display, wid))
             if not seen or seen[-1] != look:
                 seen.append(look)
             time.sleep(0.03)
         return seen
 
     def test_outer_frame_under_each_set_up(self):
+        """Each set-up twice: a window manager showing its very first window
+        may answer the frame request late and has the window corrected once;
+        one that has shown windows before shows it at once where it answers."""
         for name, (wm, env, resources, screen, outer, at_once) in SETUPS.items():
             with self.subTest(name):
                 display = Display(wm, screen, resources)
-                program = None
                 try:
-                    program = self.run_program(display, env)
-                    wid = display.window(CAPTION, 20)
-                    seen = self.looks(display, wid)
-                    self.assertEqual(self.application_id(display, wid), DESKTOP_ID)
-                    (x, y, w, h), (left, right, top, bottom) = seen[-1]
-                    self.assertEqual((x - left, y - top, w + left + right, h + top + bottom),
-                                     outer, "outer frame (client %s, frame %s)" % seen[-1])
-                    if wm:
-                        self.assertGreater(top, 0, "the manager drew a title bar")
-                    if at_once:
-                        self.assertEqual(len(seen), 1, "moved or resized after mapping: %s" % seen)
-                    else:
-                        self.assertLessEqual(len(seen), 2, "more than one correction: %s" % seen)
-                    shot = display.screenshot(SHOTS + "/placed-%s.png" % name.replace(" ", "-"))
-                    # The client window is painted to its last pixel.
-                    for px, py in [(x + w - 1, y + h - 1), (x, y + h - 1), (x + w // 2, y + h - 2)]:
-                        self.assertEqual(shot.at(px, py), WINDOW, "client pixel %d,%d" % (px, py))
-                    self.end(program)
+                    for start in ("first", "second"):
+                        with self.subTest(name, start=start):
+                            self.place_once(display, name, wm, env, outer,
+                                            at_once and start == "second")
                 finally:
-                    if program and program.poll() is None:
-                        program.kill()
-                        program.wait()
                     display.close()
+
+    def place_once(self, display, name, wm, env, outer, at_once):
+        program = None
+        try:
+            program = self.run_program(display, env)
+            wid = display.window(CAPTION, 20)
+            seen = self.looks(display, wid)
+            self.assertEqual(self.application_id(display, wid), DESKTOP_ID)
+            (x, y, w, h), (left, right, top, bottom) = seen[-1]
+            self.assertEqual((x - left, y - top, w + left + right, h + top + bottom),
+                             outer, "outer frame (client %s, frame %s)" % seen[-1])
+            if wm:
+                self.assertGreater(top, 0, "the manager drew a title bar")
+            if at_once:
+                self.assertEqual(len(seen), 1, "moved or resized after mapping: %s" % seen)
+            else:
+                self.assertLessEqual(len(seen), 2, "more than one correction: %s" % seen)
+            shot = display.screenshot(SHOTS + "/placed-%s.png" % name.replace(" ", "-"))
+            # The client window is painted to its last pixel.
+            for px, py in [(x + w - 1, y + h - 1), (x, y + h - 1), (x + w // 2, y + h - 2)]:
+                self.assertEqual(shot.at(px, py), WINDOW, "client pixel %d,%d" % (px, py))
+            self.end(program)
+            time.sleep(0.3)  # the manager forgets the window
+        finally:
+            if program and program.poll() is None:
+                program.kill()
+                program.wait()
 
     def test_visible_window_in_westons_xwayland(self):
         """Weston draws the frame with a shadow around it that is not seen,
