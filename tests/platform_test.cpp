@@ -430,4 +430,21 @@ TEST(FramePlacement, ScalesOnceAndLeavesTheClientWhatTheFrameDoesNot) {
     }
 }
 
+// A manager that publishes nothing: its frame is what its frame window's
+// outside (border included) leaves around the client's inside; a client
+// not inside it has no frame to tell.
+TEST(FramePlacement, FrameFromTheWindowTree) {
+    const struct {
+        TDeviceRect frame, client;
+        std::optional<TFrameExtents> extents;
+    } cases[] = {{{382, 177, 479, 355}, {384, 206, 475, 324}, TFrameExtents{2, 2, 29, 2}},
+                 {{382, 177, 479, 355}, {382, 177, 479, 355}, TFrameExtents{}},
+                 {{382, 177, 479, 355}, {380, 206, 475, 324}, std::nullopt},   // left of it
+                 {{382, 177, 479, 355}, {384, 206, 475, 400}, std::nullopt}};  // below it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client.x);
+        EXPECT_EQ(FrameAround(c.frame, c.client), c.extents);
+    }
+}
+
 }  // namespace

@@ -63,7 +63,9 @@ QString Run(const QString& line) {
     }
     if (w[0] == "client") {
         for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (qobject_cast<QMenuBar*>(child) == nullptr)
+            // Neither the menu bar nor the title bar the window draws on Wayland.
+            if (qobject_cast<QMenuBar*>(child) == nullptr &&
+                child->objectName() != QLatin1String("titleBar"))
                 return QStringLiteral("client %1 %2 %3 %4")
                     .arg(child->x())
                     .arg(child->y())
