@@ -27,6 +27,9 @@ from xdriver import Display, choose
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 # Start-up alone varies most from run to run: more rounds of it.
 STARTUP_ROUNDS = int(os.environ.get("BENCH_STARTUP_ROUNDS", "15"))
+# Start-up also under managers that answer the frame request differently:
+# fluxbox lists it and never answers.
+STARTUP_MANAGERS = os.environ.get("BENCH_STARTUP_MANAGERS", "fluxbox").split()
 TICKS_MEASURED = 30
 PRESENTS = ("shm_put", "put")
 
@@ -240,10 +243,21 @@ def main(veltrano, qt_window, xlib_window, probe, frames, out):
         for i in range(STARTUP_ROUNDS):
             for p in programs[i % 3:] + programs[:i % 3]:
                 starts[p.name].append(start_up(display, p, frames, probe))
+        by_manager = {}
+        for wm in STARTUP_MANAGERS:
+            other = Display(wm)
+            other.work = display.work
+            try:
+                by_manager[wm] = {p.name: [] for p in programs[:2]}
+                for i in range(STARTUP_ROUNDS):
+                    for p in programs[:2][i % 2:] + programs[:2][:i % 2]:
+                        by_manager[wm][p.name].append(start_up(other, p, frames, probe))
+            finally:
+                other.close()
         with open(out, "w") as f:
             json.dump({"rounds": ROUNDS, "startup_rounds": STARTUP_ROUNDS, "client_size": size,
-                       "window_size": inner,
-                       "all": rows, "startup": starts}, f, indent=1)
+                       "window_size": inner, "all": rows, "startup": starts,
+                       "startup_by_manager": by_manager}, f, indent=1)
     finally:
         display.close()
 

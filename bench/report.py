@@ -175,6 +175,15 @@ lines += ["", "The least disturbed start of each, the fastest of its rounds, to 
           "server for (one round trip) before it attaches the surface's shared memory (one",
           "more); then it shows the window at its outer size and resizes it once the window",
           "manager has told the frame, as it always has."]
+for wm, runs in sorted(program.get("startup_by_manager", {}).items()):
+    each = [a["start_to_first_paint_ms"] / b["start_to_first_paint_ms"]
+            for a, b in zip(runs["veltrano"], runs["qt"])]
+    lines += ["", "Under %s, over %d interleaved rounds: to the window mapped veltrano %s ms, the"
+              % (wm, len(runs["veltrano"]), figure([r["start_to_map_ms"] for r in runs["veltrano"]])),
+              "plain Qt program %s ms; to the first whole paint %s ms against %s ms, %s."
+              % (figure([r["start_to_map_ms"] for r in runs["qt"]]),
+                 figure([r["start_to_first_paint_ms"] for r in runs["veltrano"]]),
+                 figure([r["start_to_first_paint_ms"] for r in runs["qt"]]), ratio(each))]
 if median(paint) > 1.0:
     lines += ["A profile of a start (`perf record`, `strace -c`) finds the difference in the",
               "kernel rather than in veltrano's code: more X traffic, the second window's",
