@@ -178,8 +178,9 @@ lines += ["", "The least disturbed start of each, the fastest of its rounds, to 
 for wm, runs in sorted(program.get("startup_by_manager", {}).items()):
     each = [a["start_to_first_paint_ms"] / b["start_to_first_paint_ms"]
             for a, b in zip(runs["veltrano"], runs["qt"])]
+    mapped = figure([r["start_to_map_ms"] for r in runs["veltrano"]])
     lines += ["", "Under %s, over %d interleaved rounds: to the window mapped veltrano %s ms, the"
-              % (wm, len(runs["veltrano"]), figure([r["start_to_map_ms"] for r in runs["veltrano"]])),
+              % (wm, len(runs["veltrano"]), mapped),
               "plain Qt program %s ms; to the first whole paint %s ms against %s ms, %s."
               % (figure([r["start_to_map_ms"] for r in runs["qt"]]),
                  figure([r["start_to_first_paint_ms"] for r in runs["veltrano"]]),

@@ -81,7 +81,7 @@ private:
     ClientArea* client_;
     QRect outer_;
     bool pendingOuter_ = false;
-    bool ownFrame_ = false;  // a title bar and border of its own, in its size
+    bool ownFrame_ = false;     // a title bar and border of its own, in its size
     bool memoryShort_ = false;  // the surface is smaller than the client area
     QElapsedTimer shown_;
     std::unique_ptr<TXFrame> frame_;  // on X

@@ -86,9 +86,9 @@ void WaylandTitleBar::paintEvent(QPaintEvent*) {
                         (maximise_ ? maximise_->width() : 0);
     const QRect text = rect().adjusted(8, 0, -buttons - 8, 0);
     // The caption is plain text, shortened to fit.
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(window_->windowTitle(), Qt::ElideRight,
-                                                      text.width()));
+    painter.drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(window_->windowTitle(), Qt::ElideRight, text.width()));
 }
 
 void WaylandTitleBar::mousePressEvent(QMouseEvent* event) {
@@ -108,13 +108,11 @@ Qt::Edges WaylandTitleBar::EdgesAt(const QPoint& p) const {
     const int w = window_->width(), h = window_->height();
     if (p.x() < border_ || (p.x() < reach && (p.y() < border_ || p.y() >= h - border_)))
         edges |= Qt::LeftEdge;
-    if (p.x() >= w - border_ ||
-        (p.x() >= w - reach && (p.y() < border_ || p.y() >= h - border_)))
+    if (p.x() >= w - border_ || (p.x() >= w - reach && (p.y() < border_ || p.y() >= h - border_)))
         edges |= Qt::RightEdge;
     if (p.y() < border_ || (p.y() < reach && (p.x() < border_ || p.x() >= w - border_)))
         edges |= Qt::TopEdge;
-    if (p.y() >= h - border_ ||
-        (p.y() >= h - reach && (p.x() < border_ || p.x() >= w - border_)))
+    if (p.y() >= h - border_ || (p.y() >= h - reach && (p.x() < border_ || p.x() >= w - border_)))
         edges |= Qt::BottomEdge;
     return edges;
 }

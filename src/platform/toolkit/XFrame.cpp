@@ -137,8 +137,8 @@ void TXFrame::Ask() {
     // answer can come before the selection.
     xcb_connection_t* c = Conn(connection_);
     xcb_flush(c);  // the window exists on the server before the other connection names it
-    xcb_connection_t* w = xcb_connect(displayName_.empty() ? nullptr : displayName_.c_str(),
-                                      nullptr);
+    xcb_connection_t* w =
+        xcb_connect(displayName_.empty() ? nullptr : displayName_.c_str(), nullptr);
     if (xcb_connection_has_error(w) != 0) {
         xcb_disconnect(w);
         w = c;  // asked all the same, and the answer read once it is time
@@ -171,8 +171,9 @@ std::optional<TFrameExtents> TXFrame::Expected(int timeoutMs) {
         while (!changed && xcb_connection_has_error(w) == 0) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(w)) {
                 const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                changed = changed || ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-                                      notify->window == window_ && notify->atom == atoms_[kExtents]);
+                changed =
+                    changed || ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                                notify->window == window_ && notify->atom == atoms_[kExtents]);
                 std::free(event);
             }
             const auto left = std::chrono::duration_cast<std::chrono::microseconds>(

@@ -111,7 +111,7 @@ private:
     void* connection_;
     void* watch_ = nullptr;  // own connection, from Ask until the answer
     std::string displayName_;
-    uint32_t manager_ = 0;   // as Ask found it
+    uint32_t manager_ = 0;  // as Ask found it
     bool asked_ = false;
     std::chrono::steady_clock::time_point askedAt_;
     uint32_t window_;
