@@ -122,7 +122,7 @@ void FormWindow::ShowPlaced(const std::function<void()>& show) {
     }
     frame_->Alone([&] {
         show();
-        PlaceX();
+        PlaceX(false);
     });
 }
 

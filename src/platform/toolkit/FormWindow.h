@@ -64,7 +64,11 @@ protected:
 private:
     // On X, in XPlacement.cpp beside TXFrame.
     bool PlaceOnX();
-    void PlaceX();
+    // `toolkitToo`: the toolkit's own idea of the window set as well. Not
+    // once mapped and scaled: its logical pixels cannot hold an odd device
+    // size, and its resize would show the window a pixel larger until the
+    // window's own follows.
+    void PlaceX(bool toolkitToo = true);
     void CheckFrame();
     void AdjustOuter();
     void TakeFrameAnswer();

@@ -39,12 +39,16 @@ bool FormWindow::PlaceOnX() {
 // (north-west gravity), not the client. Widget and system window agree on
 // their geometry before mapping, or the toolkit would set it again as the
 // client's when it maps.
-void FormWindow::PlaceX() {
+void FormWindow::PlaceX(bool toolkitToo) {
     QWindow& window = *windowHandle();
     const double scale = window.devicePixelRatio();
     const TDeviceRect outer =
         ScaledRect(outer_.x(), outer_.y(), outer_.width(), outer_.height(), scale);
     const TDeviceRect client = ClientRect(outer, extents_);
+    if (!toolkitToo) {
+        frame_->Place(outer, client.width, client.height);
+        return;
+    }
     const QSize size(std::max(1, int(std::lround(client.width / scale))),
                      std::max(1, int(std::lround(client.height / scale))));
     resize(size);
