@@ -128,8 +128,12 @@ void TXFrame::Ask() {
     if (root_ == 0 || asked_) return;
     asked_ = true;
     askedAt_ = std::chrono::steady_clock::now();
-    manager_ = Manager();
-    if (manager_ == 0 || ManagerIsWeston(manager_) || !Supported(atoms_[kRequest])) return;
+    const uint32_t manager = Manager();
+    answer_ = manager == 0                   ? kNoManager
+              : ManagerIsWeston(manager)     ? kWeston
+              : !Supported(atoms_[kRequest]) ? kNotListed
+                                             : kAsked;
+    if (answer_ != kAsked) return;
     // The answer is a change of the window's property. The toolkit reads
     // its own connection's events on a thread of its own, so the change is
     // awaited on a connection of this frame's; the window is selected for
@@ -161,9 +165,9 @@ void TXFrame::Ask() {
 std::optional<TFrameExtents> TXFrame::Expected(int timeoutMs) {
     if (root_ == 0) return std::nullopt;
     Ask();
-    if (manager_ == 0) return TFrameExtents{};
-    if (ManagerIsWeston(manager_)) return kWestonFrame;
-    if (!Supported(atoms_[kRequest])) return std::nullopt;
+    if (answer_ == kNoManager) return TFrameExtents{};
+    if (answer_ == kWeston) return kWestonFrame;
+    if (answer_ == kNotListed) return std::nullopt;
     const auto end = askedAt_ + std::chrono::milliseconds(timeoutMs);
     if (watch_ != nullptr) {
         xcb_connection_t* w = Conn(watch_);

@@ -111,7 +111,9 @@ private:
     void* connection_;
     void* watch_ = nullptr;  // own connection, from Ask until the answer
     std::string displayName_;
-    uint32_t manager_ = 0;  // as Ask found it
+    // What Ask found: no manager, Weston's (which never answers but draws a
+    // known frame), one that does not list the request, or one asked.
+    enum { kNoManager, kWeston, kNotListed, kAsked } answer_ = kNoManager;
     bool asked_ = false;
     std::chrono::steady_clock::time_point askedAt_;
     uint32_t window_;
