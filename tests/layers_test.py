@@ -17,8 +17,10 @@ LAYERS = [
     ("reader", ["bmp/"]),
     ("values", ["platform/Classes.", "platform/CommandLine.", "platform/Exceptions.",
                 "platform/Text.", "platform/CurrentFolder.", "platform/UserTexts.",
-                "platform/Types.", "app/FrameFiles.h", "platform/toolkit/QtText.h"]),
+                "platform/ChangedBoxes.", "platform/PixelStore.", "platform/Types.",
+                "app/FrameFiles.h"]),
     ("art", ["art/"]),
+    ("seam", ["platform/Toolkit."]),
     ("units", ["platform/LoadPicture.", "platform/Surface.", "platform/PngWriter.",
                "platform/Menus.", "platform/Timers."]),
     ("graphics", ["platform/Graphics.", "platform/Controls."]),
@@ -27,10 +29,13 @@ LAYERS = [
     ("programs", ["app/", "frames/"]),
 ]
 
-# What a higher file still must not reach: the program is written against
-# the platform's units, never its toolkit side; the frames tool reads and
-# writes pictures without windows or the program.
+# What a higher file still must not reach: the class library and the
+# program reach the toolkit through platform/Toolkit.h alone; the frames
+# tool reads and writes pictures without windows or the program.
 FORBIDDEN = [
+    ("platform/Form.", "platform/toolkit/"),
+    ("platform/Application.", "platform/toolkit/"),
+    ("platform/ErrorBoxes.", "platform/toolkit/"),
     ("app/", "platform/toolkit/"),
     ("frames/", "platform/toolkit/"),
     ("frames/", "platform/Form."),
@@ -43,9 +48,7 @@ FORBIDDEN = [
 
 # The toolkit and the display servers' libraries, and where they may appear.
 SYSTEM = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|xcb/.*|X11/.*|wayland-.*)$")
-SYSTEM_ALLOWED = ["platform/toolkit/", "platform/Form.cpp", "platform/Application.cpp",
-                  "platform/ErrorBoxes.cpp", "platform/Timers.cpp", "platform/Surface.cpp",
-                  "platform/PngWriter.cpp"]
+SYSTEM_ALLOWED = ["platform/toolkit/"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
@@ -123,9 +126,15 @@ class Layers(unittest.TestCase):
         allowed = dict(base, **{"platform/toolkit/FormWindow.cpp":
                                 '#include "platform/Form.h"\n#include <QWidget>\n'})
         self.assertIn("reaches up", problems(allowed)[0])
-        self.assertEqual(problems(dict(base, **{"platform/Form.cpp":
-                                                '#include "platform/toolkit/ClientArea.h"\n'
-                                                '#include <QApplication>\n'})), [])
+        through_the_seam = problems(dict(base, **{"platform/Form.cpp":
+                                                  '#include "platform/toolkit/ClientArea.h"\n'
+                                                  '#include <QApplication>\n'}))
+        self.assertEqual(len(through_the_seam), 2, through_the_seam)
+        self.assertIn("must not", through_the_seam[0])
+        self.assertIn("only platform/toolkit/", through_the_seam[1])
+        self.assertEqual(problems(dict(base, **{"platform/toolkit/QtWindow.cpp":
+                                                '#include "platform/Surface.h"\n'
+                                                '#include <QWidget>\n'})), [])
 
 
 if __name__ == "__main__":

@@ -4,16 +4,8 @@
 #include "platform/Application.h"
 
 #include "platform/Text.h"
+#include "platform/Toolkit.h"
 #include "platform/UserTexts.h"
-#include "platform/toolkit/DisplayProbe.h"
-#include "platform/toolkit/EndSignals.h"
-#include "platform/toolkit/GuardedApplication.h"
-#include "platform/toolkit/MessageBox.h"
-#include "platform/toolkit/QtText.h"
-
-#include <QApplication>
-#include <QIcon>
-#include <QSessionManager>
 
 #include <csignal>
 #include <cstdio>
@@ -36,49 +28,29 @@ std::string ExecutableFileName(char** argv) {
 
 }  // namespace
 
-struct TApplication::Native {
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<TEndSignals> endSignals;
-};
-
-TApplication::TApplication(int& argc, char** argv)
-    : TComponent(nullptr), native_(std::make_unique<Native>()) {
-    if (QApplication::instance() == nullptr) {
-        GuardedApplication::RasterOnly();
-        native_->app = std::make_unique<GuardedApplication>(argc, argv);
-    }
-    GuardedApplication::SetErrorHandler([this] { HandleException(); });
-    GuardedApplication::SetQuitHandler([this] { EndSession(); });
-    SetEventDispatcher(
-        [this](const TNotifyEvent& handler, TObject* sender) { Dispatch(handler, sender); });
-    QApplication::setQuitOnLastWindowClosed(false);
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     const std::string exeName = ExecutableFileName(argv);
     moduleName_ = FileNameOf(exeName);
     Title = ApplicationTitle(exeName);
-    QCoreApplication::setApplicationName(Q(Title));
-    QIcon icon(QStringLiteral(":/MAINICON"));
-    if (!icon.isNull()) QApplication::setWindowIcon(icon);
-    // Nothing to save and nothing to ask when the session ends: the
-    // program does not object, and ends when the session says so.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
-    native_->endSignals = std::make_unique<TEndSignals>([this](int signal) { EndSession(signal); });
+    Toolkit().Start(
+        argc, argv,
+        {Title, [this] { HandleException(); }, [this](int signal) { EndSession(signal); }});
+    SetEventDispatcher(
+        [this](const TNotifyEvent& handler, TObject* sender) { Dispatch(handler, sender); });
     Application = this;
 }
 
 TApplication::~TApplication() {
     DestroyForms();
-    native_->endSignals.reset();
     if (Application == this) {
         Application = nullptr;
-        GuardedApplication::SetErrorHandler(nullptr);
-        GuardedApplication::SetQuitHandler(nullptr);
         SetEventDispatcher(nullptr);
     }
+    Toolkit().Stop();
 }
 
 int TApplication::Execute(int argc, char** argv, void (*program)(), const char* desktopFileName) {
-    DisplayProbe probe(argc, argv);
-    const std::string unreachable = probe.Unreachable();
+    const std::string unreachable = Toolkit().Unreachable(argc, argv);
     if (!unreachable.empty()) {
         const std::string exe = ExecutableFileName(argv);
         const std::string name = ReadableText(FileNameOf(exe));
@@ -86,15 +58,13 @@ int TApplication::Execute(int argc, char** argv, void (*program)(), const char* 
         std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
     }
-    if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
-    GuardedApplication::SetXDisplayName(probe.XDisplay());
     int exitCode = 0;
     int endSignal = 0;
     {
         TApplication application(argc, argv);
         // Before any window: Wayland's app id and X's window class are
         // taken from it when the window is made.
-        QGuiApplication::setDesktopFileName(QString::fromUtf8(desktopFileName));
+        Toolkit().SetDesktopEntry(desktopFileName);
         exitCode = application.RunProgram(program);
         endSignal = application.EndSignal();
     }
@@ -130,7 +100,7 @@ void TApplication::Run() {
     mainForm_->Show();
     if (terminated_) return;
     running_ = true;
-    QApplication::exec();
+    Toolkit().RunLoop();
     running_ = false;
 }
 
@@ -138,24 +108,19 @@ void TApplication::Terminate() {
     terminated_ = true;
     // Like a posted quit message: the loop ends when it takes it. Outside
     // Run there is no loop to end, and none must end later for it.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            if (Application != nullptr && Application->running_) QCoreApplication::exit(0);
-        },
-        Qt::QueuedConnection);
+    Toolkit().Post([] {
+        if (Application != nullptr && Application->running_) Toolkit().ExitLoop();
+    });
 }
 
 void TApplication::EndSession(int signal) {
     if (signal == SIGINT) endSignal_ = SIGINT;
     Terminate();
     // An open box's own loop ends too, also before the main loop runs.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = dynamic_cast<MessageBox*>(w); box != nullptr && box->isVisible())
-            box->reject();
+    Toolkit().CloseBoxes();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages() { Toolkit().ProcessMessages(); }
 
 void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender) {
     if (!handler) return;

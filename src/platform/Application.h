@@ -72,8 +72,6 @@ private:
     int endSignal_ = 0;
     // The executable's file name, for the start-up failure box.
     std::string moduleName_;
-    struct Native;
-    std::unique_ptr<Native> native_;
 };
 
 extern TApplication* Application;

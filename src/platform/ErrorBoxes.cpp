@@ -4,12 +4,8 @@
 #include "platform/Application.h"
 
 #include "platform/Text.h"
+#include "platform/Toolkit.h"
 #include "platform/UserTexts.h"
-#include "platform/toolkit/MessageBox.h"
-#include "platform/toolkit/QtText.h"
-
-#include <QApplication>
-#include <QPointer>
 
 #include <algorithm>
 #include <new>
@@ -36,11 +32,8 @@ void TApplication::ShowException(const Exception& error) {
     const std::string text = BoxText(error.Message());
     if (std::find(openBoxes_.begin(), openBoxes_.end(), text) != openBoxes_.end()) return;
     openBoxes_.push_back(text);
-    QPointer<QWidget> previous = QApplication::activeWindow();
-    MessageBox box(Shown(Title), Shown(text), previous);
-    box.exec();
+    Toolkit().ShowBox(ReadableText(Title), ReadableText(text), true);
     openBoxes_.erase(std::find(openBoxes_.begin(), openBoxes_.end(), text));
-    if (previous) previous->activateWindow();
 }
 
 void TApplication::ShowStartupError() {
@@ -60,6 +53,5 @@ void TApplication::ShowStartupError() {
     const std::string& module = moduleName_;
     std::string text = Format(msg::kApplicationErrorFormat, className.c_str(), module.c_str(),
                               address, message.c_str());
-    MessageBox box(Q(msg::kApplicationErrorCaption), Shown(text), nullptr);
-    box.exec();
+    Toolkit().ShowBox(msg::kApplicationErrorCaption, ReadableText(text), false);
 }

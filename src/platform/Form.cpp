@@ -4,18 +4,12 @@
 
 #include "platform/Application.h"
 #include "platform/Surface.h"
+#include "platform/Toolkit.h"
 #include "platform/UserTexts.h"
-#include "platform/toolkit/ClientArea.h"
-#include "platform/toolkit/FormWindow.h"
-#include "platform/toolkit/QtText.h"
-
-#include <QRect>
-
-#include <algorithm>
 
 struct TForm::Native {
     std::unique_ptr<TSurface> surface;  // outlives the window that presents it
-    std::unique_ptr<FormWindow> window;
+    std::unique_ptr<TNativeWindow> window;
 };
 
 namespace {
@@ -23,6 +17,26 @@ namespace {
 void RunCommand(TForm& form, TMenuItem* item) {
     if (form.Destroying() || Application == nullptr) return;
     Application->Dispatch([item](TObject*) { item->Click(); }, item);
+}
+
+// The menu's items as the window shows them: the access keys marked.
+std::vector<TMenuEntry> Entries(TForm& form, const std::vector<TMenuItem*>& items) {
+    std::vector<std::string> captions;
+    captions.reserve(items.size());
+    for (TMenuItem* item : items) captions.push_back(item->Caption);
+    const std::vector<int> keys = AccessKeys(captions);
+    std::vector<TMenuEntry> entries;
+    for (size_t i = 0; i < items.size(); ++i) {
+        TMenuItem* item = items[i];
+        TMenuEntry entry{CaptionWithAccessKey(item->Caption, keys[i]), {}, {}};
+        if (!item->Items().empty()) {
+            entry.items = Entries(form, item->Items());
+        } else {
+            entry.command = [&form, item] { RunCommand(form, item); };
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 }  // namespace
@@ -33,7 +47,7 @@ TForm::~TForm() { native_.reset(); }
 
 void TForm::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
     left_ = left, top_ = top, width_ = width, height_ = height;
-    if (native_) native_->window->PlaceOuter(left, top, width, height);
+    if (native_) native_->window->PlaceOuter({left, top, left + width, top + height});
 }
 
 void TForm::SetColor(TColor color) {
@@ -45,22 +59,16 @@ void TForm::SetColor(TColor color) {
     }
 }
 
-int32_t TForm::ClientWidth() const { return native_ ? native_->window->Client()->width() : width_; }
+int32_t TForm::ClientWidth() const { return native_ ? native_->window->ClientWidth() : width_; }
 
-int32_t TForm::ClientHeight() const {
-    return native_ ? native_->window->Client()->height() : height_;
-}
+int32_t TForm::ClientHeight() const { return native_ ? native_->window->ClientHeight() : height_; }
 
 void TForm::SetClientWidth(int32_t width) {
-    if (!native_) return;
-    FormWindow& w = *native_->window;
-    w.resize(std::max(0, width + w.width() - w.Client()->width()), w.height());
+    if (native_) native_->window->SetClientSize(width, native_->window->ClientHeight());
 }
 
 void TForm::SetClientHeight(int32_t height) {
-    if (!native_) return;
-    FormWindow& w = *native_->window;
-    w.resize(w.width(), std::max(0, height + w.height() - w.Client()->height()));
+    if (native_) native_->window->SetClientSize(native_->window->ClientWidth(), height);
 }
 
 void TForm::Close() {
@@ -73,45 +81,35 @@ void TForm::Close() {
 
 void TForm::Show() {
     HandleNeeded();
-    FormWindow& w = *native_->window;
-    w.ShowPlaced([&] {
-        switch (WindowState) {
-            case wsMaximized: w.showMaximized(); break;
-            case wsMinimized: w.showMinimized(); break;
-            case wsNormal: w.show(); break;
-        }
-    });
-    w.raise();
-    w.activateWindow();
+    switch (WindowState) {
+        case wsMaximized: native_->window->Show(TShowState::kMaximized); break;
+        case wsMinimized: native_->window->Show(TShowState::kMinimized); break;
+        case wsNormal: native_->window->Show(TShowState::kNormal); break;
+    }
 }
 
 void TForm::Hide() {
-    if (native_) native_->window->hide();
+    if (native_) native_->window->Hide();
 }
 
-bool TForm::Visible() const { return native_ && native_->window->isVisible(); }
+bool TForm::Visible() const { return native_ && native_->window->Visible(); }
 
 void TForm::HandleNeeded() {
     if (native_) return;
     auto native = std::make_unique<Native>();
     native->surface = std::make_unique<TSurface>(0, 0, color_);
-    TSurface* surface = native->surface.get();
-    native->window = std::make_unique<FormWindow>(*surface, color_);
-    FormWindow& w = *native->window;
-    surface->OnChanged = [client = w.Client()](const TRect& r) {
-        client->Changed(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
-    };
-    w.setWindowTitle(Q(Caption));
-    w.OnClose = [this] { Close(); };
-    w.OnShortOfMemory = [] {
+    TWindowSetup setup;
+    setup.caption = Caption;
+    if (Menu != nullptr) setup.menu = Entries(*this, Menu->Items->Items());
+    setup.colour = color_;
+    setup.outer = {left_, top_, left_ + width_, top_ + height_};
+    setup.onClose = [this] { Close(); };
+    setup.onShortOfMemory = [] {
         if (Application != nullptr)
             Application->ShowException(EOutOfResources(msg::kOutOfResources));
     };
-    if (Menu != nullptr)
-        w.AddMenu(Menu->Items->Items(), [this](TMenuItem* item) { RunCommand(*this, item); });
+    native->window = Toolkit().CreateWindow(*native->surface, std::move(setup));
     native_ = std::move(native);
-    w.PlaceOuter(left_, top_, width_, height_);
-    w.Layout();
 }
 
 void TForm::DestroyHandle() { native_.reset(); }

@@ -1,40 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The client area's pixels: fills, copies, lines and the changed boxes.
+// The client area's pixels: fills, copies, ellipses and lines (rasterised
+// by the toolkit, filled here), and the changes they make.
 #include "platform/Surface.h"
 
-#include "platform/toolkit/QtText.h"
-
-#include <QImage>
-#include <QPainter>
-#include <QPen>
+#include "platform/Toolkit.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
-
-struct TSurface::Image {
-    std::unique_ptr<Memory> lent;  // null: the image's own memory
-    QImage pixels;
-};
 
 namespace {
 
-// Aliased painting on the image: the pixel grid of the old device context.
-struct Painter : QPainter {
-    explicit Painter(QImage& image) : QPainter(&image) {
-        setRenderHint(QPainter::Antialiasing, false);
-        setCompositionMode(QPainter::CompositionMode_Source);
-    }
-};
-
-// The colour as a pixel word of the image, 0xFFRRGGBB.
+// The colour as a pixel word, 0xFFRRGGBB.
 uint32_t Word(TColor c) {
     return 0xFF000000u | uint32_t(c & 0xFF) << 16 | uint32_t(c & 0xFF00) | uint32_t(c >> 16 & 0xFF);
-}
-
-QPen ToQPen(const TPen& pen) {
-    QPen q(ToQColor(pen.Color), std::max(1, pen.Width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    return q;
 }
 
 // An empty box that any rectangle included makes that rectangle.
@@ -52,13 +30,13 @@ TRect Grow(const TRect& r, int32_t by) {
 }  // namespace
 
 TSurface::TSurface(int32_t width, int32_t height, TColor background) : background_(background) {
-    Adopt(MakeImage(std::max(width, 0), std::max(height, 0)));
+    Adopt(TPixelStore::Make(std::max(width, 0), std::max(height, 0), Word(background_), nullptr));
 }
 
-void TSurface::Adopt(std::unique_ptr<Image> image) {
-    image_ = std::move(image);
-    words_ = reinterpret_cast<uint32_t*>(image_->pixels.bits());
-    stride_ = size_t(image_->pixels.bytesPerLine()) / 4;
+void TSurface::Adopt(std::unique_ptr<TPixelStore> store) {
+    store_ = std::move(store);
+    words_ = store_->Words();
+    stride_ = size_t(store_->Width());
 }
 
 void TSurface::FillWords(const TRect& r, uint32_t word) const {
@@ -71,54 +49,39 @@ void TSurface::Settle() const {
     FillWords(pending_.rect, pending_.word);
 }
 
-// A new image of that size in the background colour, in lent memory where
-// the lender gives some; null when no memory for it can be had.
-std::unique_ptr<TSurface::Image> TSurface::MakeImage(int32_t width, int32_t height) const {
-    auto image = std::make_unique<Image>();
-    if (lender_ && width > 0 && height > 0) image->lent = lender_(width, height);
-    if (image->lent) {
-        image->pixels =
-            QImage(image->lent->Bits(), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
-    } else {
-        image->pixels = QImage(width, height, QImage::Format_RGB32);
-    }
-    // A failed allocation leaves the image null.
-    if (image->pixels.isNull() && width > 0 && height > 0) return nullptr;
-    image->pixels.fill(Word(background_));
-    return image;
-}
-
-// A new image of that size holding what it shares with the present one, or
-// null.
-std::unique_ptr<TSurface::Image> TSurface::Remade(int32_t width, int32_t height) const {
+// A new store of that size holding what it shares with the present one, the
+// rest in the background colour; null when no memory for it can be had.
+std::unique_ptr<TPixelStore> TSurface::Remade(int32_t width, int32_t height) const {
     Settle();
-    std::unique_ptr<Image> next = MakeImage(width, height);
-    if (!next) return nullptr;
-    const int32_t rows = std::min(height, Height());
-    const size_t bytes = size_t(std::min(width, Width())) * 4;
-    for (int32_t y = 0; y < rows; ++y)
-        std::memcpy(next->pixels.scanLine(y), image_->pixels.constScanLine(y), bytes);
+    std::unique_ptr<TPixelStore> next =
+        TPixelStore::Make(width, height, Word(background_), lender_);
+    if (next) next->CopyShared(*store_);
     return next;
 }
 
 void TSurface::SetLender(Lender lender) {
     lender_ = std::move(lender);
     // Where no lent memory can be had, the pixels stay in their own.
-    if (std::unique_ptr<Image> next = Remade(Width(), Height())) Adopt(std::move(next));
+    if (std::unique_ptr<TPixelStore> next = Remade(Width(), Height())) Adopt(std::move(next));
 }
 
-const TSurface::Memory* TSurface::LentMemory() const { return image_->lent.get(); }
+const TSurface::Memory* TSurface::LentMemory() const { return store_->Lent(); }
+
+void TSurface::GatherChanges(std::function<void(const TRect& box)> onBox) {
+    gathering_ = true;
+    onBox_ = std::move(onBox);
+}
 
 TSurface::~TSurface() = default;
 
-int32_t TSurface::Width() const { return image_->pixels.width(); }
-int32_t TSurface::Height() const { return image_->pixels.height(); }
+int32_t TSurface::Width() const { return store_->Width(); }
+int32_t TSurface::Height() const { return store_->Height(); }
 
 TColor TSurface::Pixel(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return -1;
     Settle();
-    QRgb p = image_->pixels.pixel(x, y);
-    return TColor(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
+    const uint32_t p = Row(y)[x];
+    return TColor((p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16);
 }
 
 void TSurface::Changed(TRect r) {
@@ -130,6 +93,10 @@ void TSurface::Changed(TRect r) {
     changedPixels_ += uint64_t(r.Right - r.Left) * uint64_t(r.Bottom - r.Top);
     Touched(r);
     if (OnChanged) OnChanged(r);
+    if (gathering_) {
+        const TRect box = changes_.Add(r);
+        if (onBox_) onBox_(box);
+    }
 }
 
 void TSurface::Touched(const TRect& r) {
@@ -144,16 +111,15 @@ void TSurface::Touched(const TRect& r) {
 
 void TSurface::Ellipse(const TPen& pen, const TBrush& brush, const TRect& b) {
     Settle();
-    {
-        Painter p(image_->pixels);
-        p.setPen(ToQPen(pen));
-        p.setBrush(ToQColor(brush.Color));
-        // Through the centres of the pixels from Left to Right - 1, so that
-        // the right and bottom edges stay outside, as on the old platform.
-        p.drawEllipse(QRectF(b.Left + 0.5, b.Top + 0.5, double(b.Right) - b.Left - 1.0,
-                             double(b.Bottom) - b.Top - 1.0));
-    }
+    const TToolkit::EllipseSpans spans = Toolkit().Ellipse(b, pen.Width, Clip());
+    // The outline over the inside, as a painter strokes after filling.
+    FillSpans(spans.inside, Word(brush.Color));
+    FillSpans(spans.outline, Word(pen.Color));
     Changed(Grow(b, pen.Width / 2 + 1));
+}
+
+void TSurface::FillSpans(const std::vector<TSpan>& spans, uint32_t word) {
+    for (const TSpan& span : spans) std::fill_n(Row(span.y) + span.x0, span.x1 - span.x0, word);
 }
 
 void TSurface::FillRect(const TBrush& brush, const TRect& rect) {
@@ -178,13 +144,13 @@ void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
     std::vector<TRect>& touched = touchedScratch_;
     touched.swap(touchedSinceLine_);
     if (!again) {
-        lineSpans_ = Rasterise(pen, from, to);
+        lineSpans_ = Toolkit().Line(from, to, pen.Width, Clip());
         lastLine_ = key;
     }
     const uint32_t colour = Word(pen.Color);
     auto write = [&](const TRect& limit) {
         TRect done = kNothing;
-        for (const Span& span : lineSpans_) {
+        for (const TSpan& span : lineSpans_) {
             if (span.y < limit.Top || span.y >= limit.Bottom) continue;
             const int32_t x0 = std::max(span.x0, limit.Left), x1 = std::min(span.x1, limit.Right);
             if (x0 >= x1) continue;
@@ -200,7 +166,7 @@ void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
         write({0, 0, Width(), Height()});
         TRect piece = kNothing;
         int32_t rows = 0;
-        for (const Span& span : lineSpans_) {
+        for (const TSpan& span : lineSpans_) {
             Include(piece, {span.x0, span.y, span.x1, span.y + 1});
             if (++rows == 8 || piece.Right - piece.Left >= 32) {
                 Changed(piece);
@@ -214,44 +180,6 @@ void TSurface::Line(const TPen& pen, TPoint from, TPoint to) {
     touchedSinceLine_.clear();
     touched.clear();
     touchedAll_ = false;
-}
-
-// The pixels the pen covers on the way from one end to the other, cut to the
-// surface, as spans of rows in increasing order.
-std::vector<TSurface::Span> TSurface::Rasterise(const TPen& pen, TPoint from, TPoint to) const {
-    const int64_t margin = pen.Width / 2 + 2;
-    const int64_t left = std::max<int64_t>(std::min(from.X, to.X) - margin, 0);
-    const int64_t top = std::max<int64_t>(std::min(from.Y, to.Y) - margin, 0);
-    const int64_t right = std::min<int64_t>(int64_t(std::max(from.X, to.X)) + margin + 1, Width());
-    const int64_t bottom =
-        std::min<int64_t>(int64_t(std::max(from.Y, to.Y)) + margin + 1, Height());
-    std::vector<Span> spans;
-    if (left >= right || top >= bottom) return spans;
-    QImage mask(int(right - left), int(bottom - top), QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-double(left), -double(top));
-        TPen solid = pen;
-        solid.Color = 0;
-        p.setPen(ToQPen(solid));
-        p.drawLine(QPointF(from.X + 0.5, from.Y + 0.5), QPointF(to.X + 0.5, to.Y + 0.5));
-    }
-    for (int y = 0; y < mask.height(); ++y) {
-        const uchar* row = mask.constScanLine(y);
-        for (int x = 0; x < mask.width();) {
-            if (row[x] == 0) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < mask.width() && row[end] != 0) ++end;
-            spans.push_back({int32_t(top + y), int32_t(left + x), int32_t(left + end)});
-            x = end;
-        }
-    }
-    return spans;
 }
 
 void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels) {
@@ -291,7 +219,7 @@ bool TSurface::Resize(int32_t width, int32_t height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == Width() && height == Height()) return true;
-    std::unique_ptr<Image> next = Remade(width, height);
+    std::unique_ptr<TPixelStore> next = Remade(width, height);
     if (!next) return false;
     Adopt(std::move(next));
     lastLine_.reset();
@@ -300,7 +228,7 @@ bool TSurface::Resize(int32_t width, int32_t height) {
 
 void TSurface::Clear() {
     pending_.active = false;
-    image_->pixels.fill(Word(background_));
+    store_->Fill(Word(background_));
     lastLine_.reset();
     Changed({0, 0, Width(), Height()});
 }
@@ -309,4 +237,4 @@ const uint8_t* TSurface::Bits() const {
     Settle();
     return reinterpret_cast<const uint8_t*>(words_);
 }
-int32_t TSurface::BytesPerLine() const { return int32_t(image_->pixels.bytesPerLine()); }
+int32_t TSurface::BytesPerLine() const { return store_->BytesPerLine(); }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The in-memory image of a window's client area. Drawing changes it and
-// reports the changed rectangle, which the window presents.
+// gathers the changed boxes, which the window presents.
 #pragma once
 
+#include "platform/ChangedBoxes.h"
+#include "platform/PixelStore.h"
 #include "platform/Types.h"
 
 #include <functional>
@@ -48,15 +50,9 @@ public:
     void Settle() const;
     int32_t BytesPerLine() const;
 
-    // Pixel memory lent by whoever presents the surface, such as memory the
-    // display server reads without a copy: rows of width * 4 bytes. Given
-    // back (destroyed) when the surface moves to other memory or goes.
-    class Memory {
-    public:
-        virtual ~Memory() = default;
-        virtual uint8_t* Bits() = 0;
-    };
-    using Lender = std::function<std::unique_ptr<Memory>(int32_t width, int32_t height)>;
+    // Pixel memory lent by whoever presents the surface (PixelStore.h).
+    using Memory = TLentMemory;
+    using Lender = TLender;
     // From now on the pixels live in memory the lender gives for each size;
     // where it gives none, in the surface's own. The pixels stay as they are.
     void SetLender(Lender lender);
@@ -65,6 +61,11 @@ public:
 
     // Told of every changed rectangle, already cut to the surface.
     std::function<void(const TRect&)> OnChanged;
+    // From now on the changes are gathered in Changes() for whoever presents
+    // the surface, who clears them once presented; `onBox`, where set, is
+    // told of the box that took each change.
+    void GatherChanges(std::function<void(const TRect& box)> onBox);
+    TChangedBoxes& Changes() { return changes_; }
     // For tests and benchmarks: how many pixels all the changed rectangles
     // so far covered.
     uint64_t ChangedPixels() const { return changedPixels_; }
@@ -80,19 +81,16 @@ private:
         TPoint from, to;
         bool operator==(const LineKey&) const = default;
     };
-    struct Span {
-        int32_t y, x0, x1;  // pixels x0 to x1 - 1 of row y
-    };
-    std::vector<Span> Rasterise(const TPen& pen, TPoint from, TPoint to) const;
+    // Spans of pixels x0 to x1 - 1 of row y, in the colour's word.
+    void FillSpans(const std::vector<TSpan>& spans, uint32_t word);
+    TRect Clip() const { return {0, 0, Width(), Height()}; }
     std::optional<LineKey> lastLine_;
-    std::vector<Span> lineSpans_;
+    std::vector<TSpan> lineSpans_;
     std::vector<TRect> touchedSinceLine_;
     std::vector<TRect> touchedScratch_;  // kept, so that no tick allocates
     bool touchedAll_ = false;
-    struct Image;
-    std::unique_ptr<Image> MakeImage(int32_t width, int32_t height) const;
-    std::unique_ptr<Image> Remade(int32_t width, int32_t height) const;
-    void Adopt(std::unique_ptr<Image> image);
+    std::unique_ptr<TPixelStore> Remade(int32_t width, int32_t height) const;
+    void Adopt(std::unique_ptr<TPixelStore> store);
     uint32_t* Row(int32_t y) const { return words_ + size_t(y) * stride_; }
     void FillWords(const TRect& r, uint32_t word) const;
     // The fill not yet written, cut to the surface.
@@ -102,11 +100,14 @@ private:
         bool active = false;
     };
     mutable Pending pending_;
-    // The image's pixels, straight: no copy-on-write check a row.
+    // The store's pixels, straight.
     uint32_t* words_ = nullptr;
     size_t stride_ = 0;  // in words
     Lender lender_;
-    std::unique_ptr<Image> image_;
+    std::unique_ptr<TPixelStore> store_;
     TColor background_;
     uint64_t changedPixels_ = 0;
+    bool gathering_ = false;
+    TChangedBoxes changes_;
+    std::function<void(const TRect&)> onBox_;
 };

@@ -1,48 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The timer component on the toolkit's timers.
+// The timer component on the toolkit's timers, or on a source installed
+// instead.
 #include "platform/Timers.h"
 
 #include "platform/Exceptions.h"
 #include "platform/UserTexts.h"
 
-#include <QObject>
-#include <QTimerEvent>
-
-#include <map>
+#include "platform/Toolkit.h"
 
 namespace {
 
-// Precise timers keep their period without drift, and one that is late is
-// not made up for by a burst: the wheel waits rather than jumps.
-class SystemTimers final : public QObject, public TTimerSource {
-public:
-    int Start(TTimer& timer, uint32_t interval) override {
-        int id = startTimer(int(std::min<uint32_t>(interval, INT32_MAX)), Qt::PreciseTimer);
-        if (id != 0) timers_[id] = &timer;
-        return id;
-    }
-    void Stop(int id) override {
-        killTimer(id);
-        timers_.erase(id);
-    }
-
-protected:
-    void timerEvent(QTimerEvent* event) override {
-        auto it = timers_.find(event->timerId());
-        if (it != timers_.end()) it->second->DeliverTick();
-    }
-
-private:
-    std::map<int, TTimer*> timers_;
-};
-
 TTimerSource* installed = nullptr;
 
-TTimerSource& Source() {
-    if (installed != nullptr) return *installed;
-    static SystemTimers* system = new SystemTimers;  // lives as long as the process
-    return *system;
-}
+TTimerSource& Source() { return installed != nullptr ? *installed : Toolkit().Timers(); }
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Plain values of drawing: colours, points, rectangles, pen and brush.
+// Plain values of drawing: colours, points, rectangles, spans, pen and brush.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,11 @@ struct TRect {
     int32_t Right = 0;
     int32_t Bottom = 0;
     bool operator==(const TRect&) const = default;
+};
+
+// Pixels x0 to x1 - 1 of row y: a piece of a shape's rows.
+struct TSpan {
+    int32_t y, x0, x1;
 };
 
 inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

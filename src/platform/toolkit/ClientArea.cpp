@@ -17,7 +17,7 @@
 #include <climits>
 
 namespace {
-qint64 Area(const QRect& r) { return qint64(r.width()) * r.height(); }
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 }  // namespace
 
 ClientArea::ClientArea(QWidget* parent, TSurface& surface) : QWidget(parent), surface_(surface) {
@@ -25,25 +25,16 @@ ClientArea::ClientArea(QWidget* parent, TSurface& surface) : QWidget(parent), su
     setAttribute(Qt::WA_StaticContents);  // growing exposes only the new part
     setAutoFillBackground(false);
     const QString platform = QGuiApplication::platformName();
+    surface_.GatherChanges([this](const TRect& box) {
+        if (!Direct()) update(ToQRect(box));
+    });
     if (platform == QLatin1String("xcb")) PresentDirectly();
     // Scaled, the window would have more pixels than the surface.
     wayland_ = platform.startsWith(QLatin1String("wayland")) && qGuiApp->devicePixelRatio() == 1.0;
 }
 
-ClientArea::~ClientArea() = default;
-
-void ClientArea::Changed(const QRect& r) {
-    for (QRect& box : boxes_) {
-        const QRect both = box.united(r);
-        if (Area(both) <= (Area(box) + Area(r)) * 3 / 2 + 1024) {
-            box = both;
-            if (!Direct()) update(box);
-            return;
-        }
-    }
-    boxes_.push_back(r);
-    if (!Direct()) update(r);
-}
+// The surface outlives the window: nobody is to repaint for it any more.
+ClientArea::~ClientArea() { surface_.GatherChanges(nullptr); }
 
 QPaintEngine* ClientArea::paintEngine() const {
     return presenter_ ? nullptr : QWidget::paintEngine();
@@ -52,11 +43,12 @@ QPaintEngine* ClientArea::paintEngine() const {
 void ClientArea::paintEvent(QPaintEvent* event) {
     if (wayland_ && !wlPresenter_) PresentOnWayland();
     if (Direct()) {
-        for (const QRect& r : event->region()) Put(r);
+        for (const QRect& r : event->region())
+            Put({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
         Flush();
         return;
     }
-    boxes_.clear();
+    surface_.Changes().Clear();
     QPainter painter(this);
     const QImage view(surface_.Bits(), surface_.Width(), surface_.Height(), surface_.BytesPerLine(),
                       QImage::Format_RGB32);
@@ -98,7 +90,7 @@ void ClientArea::PresentOnWayland() {
     }
     placed_ = QPoint(INT_MIN, INT_MIN);
     Place();
-    boxes_.clear();
+    surface_.Changes().Clear();
     wlPresenter_->Put(surface_, {0, 0, surface_.Width(), surface_.Height()});
     WatchLoop();
 }
@@ -120,7 +112,7 @@ void ClientArea::resizeEvent(QResizeEvent* event) {
     Place();
     // The compositor keeps showing the old buffer until one of the new size
     // comes, also where nothing else changes.
-    if (wlPresenter_) Changed(QRect(QPoint(0, 0), event->size()));
+    if (wlPresenter_) surface_.Changes().Add({0, 0, event->size().width(), event->size().height()});
 }
 
 // The window's surface goes with the window: so does the subsurface.
@@ -134,15 +126,15 @@ void ClientArea::WatchLoop() {
 }
 
 void ClientArea::PresentChanges() {
-    if (boxes_.empty() && !(wlPresenter_ && wlPresenter_->Pending())) return;
+    TChangedBoxes& changes = surface_.Changes();
+    if (changes.Empty() && !(wlPresenter_ && wlPresenter_->Pending())) return;
     if (!Direct()) return;
-    for (const QRect& r : boxes_) Put(r);
-    boxes_.clear();
+    for (const TRect& box : changes.Boxes()) Put(box);
+    changes.Clear();
     Flush();
 }
 
-void ClientArea::Put(const QRect& r) {
-    const TRect box{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+void ClientArea::Put(const TRect& box) {
     if (presenter_) presenter_->Put(surface_, box);
     if (wlPresenter_) wlPresenter_->Put(surface_, box);
 }

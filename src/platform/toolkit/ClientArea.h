@@ -3,18 +3,19 @@
 // of its own. On X it is an X window of its own into which the surface's
 // changed boxes go straight through the X connection; on Wayland a
 // subsurface of the window's, showing buffers shared with the compositor.
-// Either way the changes are gathered until the event loop is about to
-// wait, with no repaint cycle of the toolkit in between, and exposures are
-// presented from the surface too. Elsewhere (offscreen, or a scaled
-// window) the toolkit repaints it from the surface.
+// Either way the surface gathers its changes in boxes until the event loop
+// is about to wait, with no repaint cycle of the toolkit in between, and
+// exposures are presented from the surface too. Elsewhere (offscreen, or a
+// scaled window) the toolkit repaints it from the surface.
 #pragma once
+
+#include "platform/Types.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 
 #include <memory>
-#include <vector>
 
 class TSurface;
 class TWaylandPresenter;
@@ -24,10 +25,6 @@ class ClientArea final : public QWidget {
 public:
     ClientArea(QWidget* parent, TSurface& surface);
     ~ClientArea() override;
-
-    // Changes close together are presented as one box: the window system
-    // then copies one rectangle instead of a band for every piece.
-    void Changed(const QRect& r);
 
     // Nothing of the toolkit's paints here when the surface presents itself.
     QPaintEngine* paintEngine() const override;
@@ -45,11 +42,10 @@ private:
     void Place();
     void WatchLoop();
     void PresentChanges();
-    void Put(const QRect& r);
+    void Put(const TRect& box);
     void Flush();
 
     TSurface& surface_;
-    std::vector<QRect> boxes_;
     std::unique_ptr<TXImagePutter> presenter_;
     std::unique_ptr<TWaylandPresenter> wlPresenter_;
     bool wayland_ = false;  // the subsurface is to be tried at the next paint

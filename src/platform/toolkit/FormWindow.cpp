@@ -2,7 +2,6 @@
 // A form's window: menu bar, layout, keyboard, close and shortage notices.
 #include "platform/toolkit/FormWindow.h"
 
-#include "platform/Menus.h"
 #include "platform/Surface.h"
 #include "platform/toolkit/ClientArea.h"
 #include "platform/toolkit/QtText.h"
@@ -22,21 +21,17 @@
 namespace {
 
 template <class Container>
-void AddItems(Container* target, const std::vector<TMenuItem*>& items,
-              const std::function<void(TMenuItem*)>& run) {
-    std::vector<std::string> captions;
-    captions.reserve(items.size());
-    for (TMenuItem* item : items) captions.push_back(item->Caption);
-    std::vector<int> keys = AccessKeys(captions);
-    for (size_t i = 0; i < items.size(); ++i) {
-        TMenuItem* item = items[i];
-        QString text = Q(CaptionWithAccessKey(item->Caption, keys[i]));
-        if (!item->Items().empty()) {
+void AddItems(Container* target, const std::vector<TMenuEntry>& items) {
+    for (const TMenuEntry& item : items) {
+        const QString text = Q(item.caption);
+        if (!item.items.empty()) {
             QMenu* menu = target->addMenu(text);
-            AddItems(menu, item->Items(), run);
+            AddItems(menu, item.items);
         } else {
             QAction* action = target->addAction(text);
-            QObject::connect(action, &QAction::triggered, [run, item] { run(item); });
+            QObject::connect(action, &QAction::triggered, [command = item.command] {
+                if (command) command();
+            });
         }
     }
 }
@@ -67,10 +62,7 @@ FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface) {
 
 bool FormWindow::HasMenu() const { return !bar_->actions().isEmpty(); }
 
-void FormWindow::AddMenu(const std::vector<TMenuItem*>& items,
-                         const std::function<void(TMenuItem*)>& run) {
-    AddItems(bar_, items, run);
-}
+void FormWindow::AddMenu(const std::vector<TMenuEntry>& items) { AddItems(bar_, items); }
 
 // The window colour belongs to the client area alone; the menu bar and the
 // frame keep the desktop's colours, so that its theme's text stays legible.

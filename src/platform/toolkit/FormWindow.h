@@ -2,7 +2,7 @@
 // The system window of a form: menu bar on top, client area below.
 #pragma once
 
-#include "platform/Graphics.h"
+#include "platform/Toolkit.h"
 #include "platform/toolkit/XFrame.h"
 
 #include <QElapsedTimer>
@@ -15,7 +15,6 @@
 
 class ClientArea;
 class QMenuBar;
-class TMenuItem;
 class TSurface;
 
 class FormWindow final : public QWidget {
@@ -26,9 +25,9 @@ public:
     ClientArea* Client() { return client_; }
     bool HasMenu() const;
 
-    // The menu bar's items and their drop-downs; choosing a command calls
-    // `run` with its item.
-    void AddMenu(const std::vector<TMenuItem*>& items, const std::function<void(TMenuItem*)>& run);
+    // The menu bar's items and their drop-downs, each command running its
+    // entry's.
+    void AddMenu(const std::vector<TMenuEntry>& items);
     void SetClientColour(TColor colour);
 
     void Layout();

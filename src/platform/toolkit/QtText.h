@@ -2,7 +2,6 @@
 // Our strings and colours as the toolkit takes them.
 #pragma once
 
-#include "platform/Text.h"
 #include "platform/Types.h"
 
 #include <QColor>
@@ -13,8 +12,5 @@
 inline QString Q(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
-
-// Text from outside, for showing: every byte readable, nothing lost.
-inline QString Shown(const std::string& bytes) { return Q(ReadableText(bytes)); }
 
 inline QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }

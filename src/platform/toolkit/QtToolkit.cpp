@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// The Qt toolkit: the application's start, loop, session end and boxes,
+// and the choice of this toolkit for whoever links it.
+#include "platform/toolkit/QtToolkit.h"
+
+#include "platform/toolkit/DisplayProbe.h"
+#include "platform/toolkit/EndSignals.h"
+#include "platform/toolkit/GuardedApplication.h"
+#include "platform/toolkit/MessageBox.h"
+#include "platform/toolkit/QtText.h"
+#include "platform/toolkit/QtWindow.h"
+#include "platform/toolkit/Rasteriser.h"
+#include "platform/toolkit/SystemTimers.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QSessionManager>
+
+#include <cstdlib>
+
+std::unique_ptr<TToolkit> MakeToolkit() { return std::make_unique<TQtToolkit>(); }
+
+TQtToolkit::TQtToolkit() = default;
+TQtToolkit::~TQtToolkit() = default;
+
+std::string TQtToolkit::Unreachable(int argc, char** argv) {
+    DisplayProbe probe(argc, argv);
+    std::string unreachable = probe.Unreachable();
+    if (!unreachable.empty()) return unreachable;
+    // The toolkit opens the display the probe reached.
+    if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
+    GuardedApplication::SetXDisplayName(probe.XDisplay());
+    return {};
+}
+
+void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
+    if (QApplication::instance() == nullptr) {
+        GuardedApplication::RasterOnly();
+        app_ = std::make_unique<GuardedApplication>(argc, argv);
+    }
+    GuardedApplication::SetErrorHandler(hooks.onError);
+    GuardedApplication::SetQuitHandler([onEnd = hooks.onEnd] { onEnd(0); });
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationName(Q(hooks.title));
+    QIcon icon(QStringLiteral(":/MAINICON"));
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+    // Nothing to save and nothing to ask when the session ends: the
+    // program does not object, and ends when the session says so.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
+    endSignals_ = std::make_unique<TEndSignals>(hooks.onEnd);
+}
+
+void TQtToolkit::Stop() {
+    endSignals_.reset();
+    GuardedApplication::SetErrorHandler(nullptr);
+    GuardedApplication::SetQuitHandler(nullptr);
+    app_.reset();
+}
+
+void TQtToolkit::SetDesktopEntry(const std::string& name) {
+    QGuiApplication::setDesktopFileName(Q(name));
+}
+
+void TQtToolkit::RunLoop() { QApplication::exec(); }
+
+void TQtToolkit::ExitLoop() { QCoreApplication::exit(0); }
+
+void TQtToolkit::Post(std::function<void()> step) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
+}
+
+void TQtToolkit::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TQtToolkit::ShowBox(const std::string& caption, const std::string& text, bool owned) {
+    QPointer<QWidget> previous = owned ? QApplication::activeWindow() : nullptr;
+    MessageBox box(Q(caption), Q(text), previous);
+    box.exec();
+    if (previous) previous->activateWindow();
+}
+
+void TQtToolkit::CloseBoxes() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = dynamic_cast<MessageBox*>(w); box != nullptr && box->isVisible())
+            box->reject();
+}
+
+TTimerSource& TQtToolkit::Timers() {
+    if (timers_ == nullptr) timers_ = new TSystemTimers;  // lives as long as the process
+    return *timers_;
+}
+
+std::unique_ptr<TNativeWindow> TQtToolkit::CreateWindow(TSurface& surface, TWindowSetup setup) {
+    return std::make_unique<TQtWindow>(surface, std::move(setup));
+}
+
+TToolkit::EllipseSpans TQtToolkit::Ellipse(const TRect& bounds, int32_t penWidth,
+                                           const TRect& clip) {
+    return rasteriser::Ellipse(bounds, penWidth, clip);
+}
+
+TSpans TQtToolkit::Line(TPoint from, TPoint to, int32_t penWidth, const TRect& clip) {
+    return rasteriser::Line(from, to, penWidth, clip);
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The toolkit behind the seam, on Qt Widgets: the application object, its
+// loop and boxes, the timers, the form windows and the rasteriser.
+#pragma once
+
+#include "platform/Toolkit.h"
+
+#include <memory>
+
+class QApplication;
+class TEndSignals;
+class TSystemTimers;
+
+class TQtToolkit final : public TToolkit {
+public:
+    TQtToolkit();
+    ~TQtToolkit() override;
+
+    std::string Unreachable(int argc, char** argv) override;
+    void Start(int& argc, char** argv, TApplicationHooks hooks) override;
+    void Stop() override;
+    void SetDesktopEntry(const std::string& name) override;
+    void RunLoop() override;
+    void ExitLoop() override;
+    void Post(std::function<void()> step) override;
+    void ProcessMessages() override;
+    void ShowBox(const std::string& caption, const std::string& text, bool owned) override;
+    void CloseBoxes() override;
+    TTimerSource& Timers() override;
+    std::unique_ptr<TNativeWindow> CreateWindow(TSurface& surface, TWindowSetup setup) override;
+    EllipseSpans Ellipse(const TRect& bounds, int32_t penWidth, const TRect& clip) override;
+    TSpans Line(TPoint from, TPoint to, int32_t penWidth, const TRect& clip) override;
+
+private:
+    std::unique_ptr<QApplication> app_;  // null where the process had one
+    std::unique_ptr<TEndSignals> endSignals_;
+    TSystemTimers* timers_ = nullptr;  // made with the first timer, kept for the process
+};
