@@ -88,6 +88,38 @@ static inline box_t ramp(void) {
     return (box_t){20, 320 - (x1 - 20) / 4 - 1, x1 + 1, 321};
 }
 
+/* The roll: the frame drawn last, how far the wheel has moved right and up,
+ * and the box the next tick wipes. */
+typedef struct {
+    int frame, rollX, rollY;
+    box_t wipe;
+} roll_t;
+#define ROLL_INITIAL ((roll_t){0, 0, 0, {20, 20, 130, 130}})
+
+/* A run's start: the ramp and the first frame; the box they changed. */
+static inline box_t roll_start(roll_t* r) {
+    r->frame = r->rollX = r->rollY = 0;
+    box_t b = clip(unite(ramp(), (box_t){20, 200, 120, 300}));
+    draw(0, 20, 200);
+    return b;
+}
+
+/* One tick of the run, as the program's: the wipe, the next frame a step
+ * on, the ramp again. Sets the box it changed; 0 once the run is over. */
+static inline int roll_tick(roll_t* r, box_t* changed) {
+    fill(r->wipe, WINDOW_COLOUR);
+    box_t c = r->wipe;
+    r->frame = (r->frame + 1) % 6;
+    r->wipe = (box_t){r->rollX + 20, 200 - r->rollY, r->rollX + 140, 300 - r->rollY};
+    r->rollX += 8;
+    draw(r->frame, r->rollX + 20, 200 - r->rollY);
+    *changed =
+        clip(unite(c, (box_t){r->rollX + 20, 200 - r->rollY, r->rollX + 120, 300 - r->rollY}));
+    r->rollY += 2;
+    ramp();
+    return !(width < r->rollX + 125);
+}
+
 static inline double now(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);

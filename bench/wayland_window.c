@@ -162,16 +162,13 @@ int main(int argc, char** argv) {
         if (wl_display_dispatch(display) < 0) return 1;
     present((box_t){0, 0, width, height});
 
-    int running = 0, start = !onSignal, frame = 0, rollX = 0, rollY = 0;
-    box_t wipe = {20, 20, 130, 130};
+    int running = 0, start = !onSignal;
+    roll_t roll = ROLL_INITIAL;
     double next = 0;
     while (!closed) {
         if (start) {
             start = 0;
-            frame = rollX = rollY = 0;
-            box_t b = clip(unite(ramp(), (box_t){20, 200, 120, 300}));
-            draw(0, 20, 200);
-            present(b);
+            present(roll_start(&roll));
             running = 1;
             next = now() + 0.1;
         }
@@ -198,19 +195,10 @@ int main(int argc, char** argv) {
         }
         if (running && now() >= next) {
             next += 0.1;
-            fill(wipe, WINDOW_COLOUR);
-            box_t changed = wipe;
-            frame = (frame + 1) % 6;
-            wipe = (box_t){rollX + 20, 200 - rollY, rollX + 140, 300 - rollY};
-            rollX += 8;
-            draw(frame, rollX + 20, 200 - rollY);
-            changed =
-                clip(unite(changed, (box_t){rollX + 20, 200 - rollY, rollX + 120, 300 - rollY}));
-            rollY += 2;
-            ramp();
+            box_t changed;
+            running = roll_tick(&roll, &changed);
             present(changed);
             wl_display_flush(display);
-            if (width < rollX + 125) running = 0;
         }
     }
     return 0;

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     XMapWindow(display, window);
     XFlush(display);
 
-    int running = 0, startWhenShown = !onClick, start = 0, frame = 0, rollX = 0, rollY = 0;
-    box_t wipe = {20, 20, 130, 130};
+    int running = 0, startWhenShown = !onClick, start = 0;
+    roll_t roll = ROLL_INITIAL;
     double next = 0;
     for (;;) {
         while (XPending(display)) {
@@ -77,9 +77,7 @@ int main(int argc, char** argv) {
         }
         if (start) {
             start = 0;
-            frame = rollX = rollY = 0;
-            box_t b = clip(unite(ramp(), (box_t){20, 200, 120, 300}));
-            draw(0, 20, 200);
+            box_t b = roll_start(&roll);
             XShmPutImage(display, window, gc, image, b.left, b.top, b.left, b.top,
                          (unsigned)(b.right - b.left), (unsigned)(b.bottom - b.top), False);
             running = 1;
@@ -95,21 +93,12 @@ int main(int argc, char** argv) {
         poll(&p, 1, timeout);
         if (running && now() >= next) {
             next += 0.1;
-            fill(wipe, WINDOW_COLOUR);
-            box_t changed = wipe;
-            frame = (frame + 1) % 6;
-            wipe = (box_t){rollX + 20, 200 - rollY, rollX + 140, 300 - rollY};
-            rollX += 8;
-            draw(frame, rollX + 20, 200 - rollY);
-            changed =
-                clip(unite(changed, (box_t){rollX + 20, 200 - rollY, rollX + 120, 300 - rollY}));
-            rollY += 2;
-            ramp();
+            box_t changed;
+            running = roll_tick(&roll, &changed);
             XShmPutImage(display, window, gc, image, changed.left, changed.top, changed.left,
                          changed.top, (unsigned)(changed.right - changed.left),
                          (unsigned)(changed.bottom - changed.top), False);
             XFlush(display);
-            if (width < rollX + 125) running = 0;
         }
     }
 }

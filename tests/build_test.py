@@ -18,14 +18,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 SOURCE = os.path.abspath(sys.argv[1])
 del sys.argv[1:2]
 from frames import FRAME_FILES  # noqa: E402
 from needs import require  # noqa: E402
-from xdriver import X_TOOLS, Display, choose  # noqa: E402
+from start_and_quit import starts_without_a_message  # noqa: E402
+from xdriver import X_TOOLS  # noqa: E402
 
 require(*X_TOOLS)
 DESKTOP_ID = "org.veltrano.Veltrano"
@@ -36,23 +36,6 @@ def desktop_entry(path):
     parser.optionxform = str
     parser.read(path, encoding="utf-8")
     return parser["Desktop Entry"]
-
-
-def starts_without_a_message(test, exe, cwd):
-    """Starts `exe` in `cwd` in Xvfb: no message box, and it quits with 0."""
-    display = Display()
-    program = subprocess.Popen([exe], cwd=cwd, env=display.env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        wid = display.window("  Veltrano")
-        time.sleep(0.8)
-        test.assertEqual(display.windows("veltrano"), [], "no message: the frames were found")
-        choose(display, display.geometry(wid), 1)
-        test.assertEqual(program.wait(10), 0)
-    finally:
-        if program.poll() is None:
-            program.kill()
-        display.close()
 
 
 def tree(top):

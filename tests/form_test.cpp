@@ -4,6 +4,7 @@
 // results read from the client area's pixels.
 #include "app/Unit1.h"
 
+#include "support/menu_table.h"
 #include "support/window_test.h"
 
 #include <QTest>
@@ -47,12 +48,18 @@ TEST_F(FormTest, StartsWithTheLayoutAndAllSixFrames) {
 
     QMenuBar* bar = MenuBarOf(kCaption);
     ASSERT_NE(bar, nullptr);
-    QStringList top, drop;
-    for (QAction* a : bar->actions()) top << a->text();
-    EXPECT_EQ(top, QStringList({"Действия", "Выход"}));
-    EXPECT_EQ(bar->actions()[1]->menu(), nullptr);
-    for (QAction* a : bar->actions()[0]->menu()->actions()) drop << a->text();
-    EXPECT_EQ(drop, QStringList({"Круг", "Показать Круг[&1]", "Крутить круг"}));
+    const auto table = MenuTable();
+    ASSERT_EQ(bar->actions().size(), qsizetype(table.size())) << "the menu table " << kMenuTable;
+    for (size_t i = 0; i < table.size(); ++i) {
+        QAction* a = bar->actions()[qsizetype(i)];
+        EXPECT_EQ(a->text(), table[i].first) << "the menu table " << kMenuTable;
+        EXPECT_EQ(a->menu() == nullptr, table[i].second.isEmpty())
+            << "the menu table " << kMenuTable;
+        QStringList drop;
+        if (a->menu() != nullptr)
+            for (QAction* sub : a->menu()->actions()) drop << sub->text();
+        EXPECT_EQ(drop, table[i].second) << "the menu table " << kMenuTable;
+    }
 
     std::vector<TColor> shown = Snapshot();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), kWindow), std::ptrdiff_t(shown.size()));

@@ -18,12 +18,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 from xml.etree import ElementTree
 
 from needs import is_root, require
-from xdriver import X_TOOLS, Display, choose
+from start_and_quit import starts_without_a_message
+from xdriver import X_TOOLS
 
 SOURCE = os.path.abspath(sys.argv[1])
 del sys.argv[1:2]
@@ -250,20 +250,7 @@ class SourcePackage(unittest.TestCase):
         entry = desktop_entry(self.installed(DESKTOP_ID + ".desktop"))
         self.assertEqual((entry["Exec"], entry["Path"], entry["StartupNotify"]),
                          ("/usr/bin/veltrano", "/usr/share/veltrano/frames", "true"))
-        display = Display()
-        program = subprocess.Popen([self.root + entry["Exec"]], cwd=self.root + entry["Path"],
-                                   env=display.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        try:
-            wid = display.window("  Veltrano")
-            time.sleep(0.8)
-            self.assertEqual(display.windows("veltrano"), [], "no message: the frames were found")
-            choose(display, display.geometry(wid), 1)
-            self.assertEqual(program.wait(10), 0)
-        finally:
-            if program.poll() is None:
-                program.kill()
-            display.close()
+        starts_without_a_message(self, self.root + entry["Exec"], self.root + entry["Path"])
 
 
 if __name__ == "__main__":

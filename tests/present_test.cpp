@@ -6,6 +6,7 @@
 // (tests/support/in_xvfb.py), as root: the test makes an IPC namespace.
 #include "platform/Surface.h"
 #include "platform/toolkit/XImagePutter.h"
+#include "support/presenter_drawing.h"
 
 #include <xcb/xcb.h>
 
@@ -128,14 +129,7 @@ protected:
             std::free(e);
         }
     }
-    // Something on the surface in every part that the boxes below meet.
-    static void Draw(TSurface& s) {
-        s.FillRect({0x0000FF, bsSolid}, Rect(10, 10, 70, 50));
-        uint32_t picture[30 * 20];
-        for (int i = 0; i < 30 * 20; ++i) picture[i] = uint32_t(0x010203 * (i % 40));
-        s.Copy(50, 40, 30, 20, picture);
-        s.Line({43520, 2, psSolid, pmCopy}, {0, 95}, {119, 60});
-    }
+    static void Draw(TSurface& s) { DrawForPresenting(s); }
 
     static constexpr uint16_t kWidth = 120, kHeight = 100;
     xcb_connection_t* c = nullptr;

@@ -5,6 +5,7 @@
 // no buffer the compositor holds is ever written.
 #include "platform/Surface.h"
 #include "platform/toolkit/WaylandPresenter.h"
+#include "support/presenter_drawing.h"
 
 #include <qpa/qplatformnativeinterface.h>
 #include <QDir>
@@ -100,13 +101,7 @@ protected:
                 ASSERT_EQ(shot.pixel(at.x() + x, at.y() + y), Rgb(expected.Pixel(x, y)))
                     << where << " at " << x << "," << y;
     }
-    static void Draw(TSurface& s) {
-        s.FillRect({0x0000FF, bsSolid}, Rect(10, 10, 70, 50));
-        uint32_t picture[30 * 20];
-        for (int i = 0; i < 30 * 20; ++i) picture[i] = uint32_t(0x010203 * (i % 40));
-        s.Copy(50, 40, 30, 20, picture);
-        s.Line({43520, 2, psSolid, pmCopy}, {0, 95}, {119, 60});
-    }
+    static void Draw(TSurface& s) { DrawForPresenting(s); }
     // The bytes of each buffer the compositor holds, with its count of releases.
     struct Snapshot {
         std::vector<uint8_t> bytes;

@@ -17,7 +17,10 @@ import tempfile
 import time
 import unittest
 
+import roll_model
+from frames import FRAME_FILES
 from needs import require
+from roll_model import ticks_to_stop
 from weston import WESTON_TOOLS, Compositor
 from xdriver import Display, read_bmp24
 
@@ -142,7 +145,7 @@ class Wayland(Session):
         self.assertEqual(shot.at(ox + 50, oy + 70), DARK_RED)
         self.remote("item Действия Показать Круг[1]")
         shot = self.shot("picture")
-        frame = read_bmp24(os.path.join(FRAMES, "K0.bmp"))
+        frame = read_bmp24(os.path.join(FRAMES, FRAME_FILES[0]))
         for fy, row in enumerate(frame):
             for fx, colour in enumerate(row):
                 if shot.at(ox + 20 + fx, oy + 20 + fy) != colour:
@@ -154,13 +157,11 @@ class Wayland(Session):
         ox, oy = origin
         self.remote("item Действия Крутить круг")
         started = time.monotonic()
-        ticks = max(1, (width - 125) // 8 + 1)
+        ticks = ticks_to_stop(width)
         time.sleep(max(0.0, ticks * 0.1 + 1.0 - (time.monotonic() - started)))
         shot = self.shot("rolled")
-        roll_x, roll_y = 8 * ticks, 2 * ticks
-        frame = read_bmp24(os.path.join(FRAMES, ["K0.bmp", "K15.bmp", "K30.bmp", "K45.bmp",
-                                                 "K60.bmp", "K75.bmp"][ticks % 6]))
-        left, top = 20 + roll_x, 202 - roll_y
+        index, (left, top) = roll_model.after(ticks)
+        frame = read_bmp24(os.path.join(FRAMES, FRAME_FILES[index]))
         for fy in range(0, 80):  # above where the ramp crosses the frame
             for fx in range(0, min(100, width - left)):
                 if shot.at(ox + left + fx, oy + top + fy) != frame[fy][fx]:

@@ -11,6 +11,8 @@ import subprocess
 import tempfile
 import time
 
+from menu import MENU_TABLE, menu
+
 SCREEN = (1024, 768)
 # What Display and its helpers run; a test using them requires these
 # (needs.require).
@@ -280,9 +282,10 @@ def menu_bar_items(display, geometry):
     return [((a + b) // 2, centre_y) for a, b in clusters([p[0] for p in dark], 8)]
 
 
-def choose(display, geometry, top, item=None, items_in_drop_down=3, before_item=None):
+def choose(display, geometry, top, item=None, before_item=None):
     """Clicks menu-bar item `top`, then item number `item` of its drop-down
-    (calling `before_item` just before that click)."""
+    (calling `before_item` just before that click). The drop-down must show
+    as many items as the menu table lists."""
     items = menu_bar_items(display, geometry)
     display.click(*items[top])
     if item is None:
@@ -292,8 +295,10 @@ def choose(display, geometry, top, item=None, items_in_drop_down=3, before_item=
     dark = [(px, py) for py in range(y + 8, y + 100) for px in range(x - 8, x + 120)
             if max(shot.at(px, py)) < 110]
     lines = clusters([p[1] for p in dark], 3)
-    if len(lines) != items_in_drop_down:
-        raise AssertionError("the drop-down shows %d items" % len(lines))
+    listed = len(menu()[top][1])
+    if len(lines) != listed:
+        raise AssertionError("the drop-down shows %d items, the menu table %s lists %d"
+                             % (len(lines), MENU_TABLE, listed))
     a, b = lines[item]
     if before_item:
         before_item()
