@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
-// A form's window: menu bar, layout, keyboard, close and shortage notices.
+// A form's window: its layout, close notice, placement off X and the
+// clearing of a restored window; the menu bar and its keys in MenuBar.cpp,
+// the shortage notice in ShortageNotice.cpp, the placement on X in
+// XPlacement.cpp.
 #include "platform/toolkit/FormWindow.h"
 
 #include "platform/Surface.h"
 #include "platform/toolkit/ClientArea.h"
+#include "platform/toolkit/MenuBar.h"
 #include "platform/toolkit/QtText.h"
 #include "platform/toolkit/WaylandTitleBar.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QWindow>
@@ -18,27 +20,7 @@
 
 #include <algorithm>
 
-namespace {
-
-template <class Container>
-void AddItems(Container* target, const std::vector<TMenuEntry>& items) {
-    for (const TMenuEntry& item : items) {
-        const QString text = Q(item.caption);
-        if (!item.items.empty()) {
-            QMenu* menu = target->addMenu(text);
-            AddItems(menu, item.items);
-        } else {
-            QAction* action = target->addAction(text);
-            QObject::connect(action, &QAction::triggered, [command = item.command] {
-                if (command) command();
-            });
-        }
-    }
-}
-
-}  // namespace
-
-FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface) {
+FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface), shortage_(this) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     // On Wayland the window draws its own frame, inside its outer size.
@@ -62,7 +44,7 @@ FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface) {
 
 bool FormWindow::HasMenu() const { return !bar_->actions().isEmpty(); }
 
-void FormWindow::AddMenu(const std::vector<TMenuEntry>& items) { AddItems(bar_, items); }
+void FormWindow::AddMenu(const std::vector<TMenuEntry>& items) { menubar::Fill(*bar_, items); }
 
 // The window colour belongs to the client area alone; the menu bar and the
 // frame keep the desktop's colours, so that its theme's text stays legible.
@@ -80,17 +62,7 @@ void FormWindow::Layout() {
     bar_->setGeometry(inside.x(), inside.y(), inside.width(), barHeight);
     client_->setGeometry(inside.x(), inside.y() + barHeight, inside.width(),
                          std::max(0, inside.height() - barHeight));
-    if (surface_.Resize(client_->width(), client_->height())) {
-        memoryShort_ = false;
-    } else if (!memoryShort_) {
-        memoryShort_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (OnShortOfMemory) OnShortOfMemory();
-            },
-            Qt::QueuedConnection);
-    }
+    shortage_.Resized(surface_.Resize(client_->width(), client_->height()));
 }
 
 void FormWindow::PlaceOuter(int left, int top, int width, int height) {
@@ -120,20 +92,9 @@ void FormWindow::ShowPlaced(const std::function<void()>& show) {
 
 void FormWindow::resizeEvent(QResizeEvent*) { Layout(); }
 
-// F10 moves the keyboard into the menu bar, as a lone Alt does, and
-// out again. QMenuBar opens its keyboard mode to a lone Alt only, so F10
-// takes that way: what follows (the first item lit, Down opening it,
-// Escape leaving) is then the menu bar's own, in every style.
+// F10 moves the keyboard into the menu bar (MenuBar.cpp).
 void FormWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::NoModifier || !HasMenu()) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    // A modifier key's own event carries the state before it, as X gives it.
-    QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
-    QCoreApplication::sendEvent(this, &altDown);
-    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-    QCoreApplication::sendEvent(this, &altUp);
+    if (!HasMenu() || !menubar::TakeKey(*this, *event)) QWidget::keyPressEvent(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Toolkit.h"
+#include "platform/toolkit/ShortageNotice.h"
 #include "platform/toolkit/XFrame.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ClientArea;
@@ -50,7 +52,9 @@ public:
     std::function<void()> OnClose;
     // No memory for a surface of the client area's size: called once, after
     // the resize, until the surface has the client area's size again.
-    std::function<void()> OnShortOfMemory;
+    void SetOnShortOfMemory(std::function<void()> notice) {
+        shortage_.OnShortOfMemory = std::move(notice);
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -80,12 +84,12 @@ private:
     static constexpr int kFrameAnswerMs = 10;
 
     TSurface& surface_;
+    TShortageNotice shortage_;
     QMenuBar* bar_;
     ClientArea* client_;
     QRect outer_;
     bool pendingOuter_ = false;
-    bool ownFrame_ = false;     // a title bar and border of its own, in its size
-    bool memoryShort_ = false;  // the surface is smaller than the client area
+    bool ownFrame_ = false;  // a title bar and border of its own, in its size
     QElapsedTimer shown_;
     std::unique_ptr<TXFrame> frame_;  // on X
     TFrameExtents extents_;           // the frame the window is sized for

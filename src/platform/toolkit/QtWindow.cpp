@@ -13,7 +13,7 @@ TQtWindow::TQtWindow(TSurface& surface, TWindowSetup setup)
     FormWindow& w = *window_;
     w.setWindowTitle(Q(setup.caption));
     w.OnClose = std::move(setup.onClose);
-    w.OnShortOfMemory = std::move(setup.onShortOfMemory);
+    w.SetOnShortOfMemory(std::move(setup.onShortOfMemory));
     w.AddMenu(setup.menu);
     PlaceOuter(setup.outer);
     w.Layout();
