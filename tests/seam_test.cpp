@@ -162,6 +162,20 @@ TEST_F(SeamTest, TheCloseBoxOfTheMainFormEndsTheRun) {
     EXPECT_TRUE(w.visible) << "the shutdown sequence hides it, not the close box";
 }
 
+TEST_F(SeamTest, TheCloseBoxOfAnotherFormHidesItAndTheRunGoesOn) {
+    TApplication application(argc, argv);
+    Window* main = nullptr;
+    Window* other = nullptr;
+    application.CreateForm(main);
+    application.CreateForm(other);
+    ASSERT_EQ(Headless().windows.size(), 2u);
+    other->Show();
+    Headless().windows[1]->setup.onClose();
+    EXPECT_FALSE(other->Visible());
+    EXPECT_FALSE(application.Terminated());
+    EXPECT_EQ(application.MainForm(), main);
+}
+
 TEST_F(SeamTest, TheSessionsEndOrASignalEndsTheRunAndClosesOpenBoxes) {
     struct Case {
         int signal, endSignal;

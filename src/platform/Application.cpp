@@ -113,6 +113,14 @@ void TApplication::Terminate() {
     });
 }
 
+void TApplication::CloseForm(TForm& form) {
+    if (mainForm_ == &form) {
+        Terminate();
+    } else {
+        form.Hide();
+    }
+}
+
 void TApplication::EndSession(int signal) {
     if (signal == SIGINT) endSignal_ = SIGINT;
     Terminate();

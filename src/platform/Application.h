@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, public TFormHost {
 public:
     // Starts the window system; Application points here until destruction.
     TApplication(int& argc, char** argv);
@@ -50,12 +50,14 @@ public:
     TForm* MainForm() const { return mainForm_; }
 
     // Runs an event handler; whatever error leaves it is reported.
-    void Dispatch(const TNotifyEvent& handler, TObject* sender);
+    void Dispatch(const TNotifyEvent& handler, TObject* sender) override;
     // Within a catch: reports the exception being handled.
     void HandleException();
     // The exception box. While a box is open, an error with the same text is
     // not boxed again, so an error at every tick cannot pile boxes up.
-    void ShowException(const Exception& error);
+    void ShowException(const Exception& error) override;
+    // A form's Close: for the main window the quit request, else hidden.
+    void CloseForm(TForm& form) override;
     // When set, called instead of showing the box.
     std::function<void(const Exception&)> OnException;
 

@@ -2,7 +2,6 @@
 // The form and its system window.
 #include "platform/Form.h"
 
-#include "platform/Application.h"
 #include "platform/Surface.h"
 #include "platform/Toolkit.h"
 #include "platform/UserTexts.h"
@@ -14,9 +13,21 @@ struct TForm::Native {
 
 namespace {
 
+// The application object that owns the form, if any.
+TFormHost* Host(const TForm& form) { return dynamic_cast<TFormHost*>(form.Owner()); }
+
 void RunCommand(TForm& form, TMenuItem* item) {
-    if (form.Destroying() || Application == nullptr) return;
-    Application->Dispatch([item](TObject*) { item->Click(); }, item);
+    TFormHost* host = Host(form);
+    if (form.Destroying() || host == nullptr) return;
+    host->Dispatch([item](TObject*) { item->Click(); }, item);
+}
+
+void Dispatch(TForm& form, const TNotifyEvent& handler) {
+    if (TFormHost* host = Host(form)) {
+        host->Dispatch(handler, &form);
+    } else {
+        DispatchEvent(handler, &form);
+    }
 }
 
 // The menu's items as the window shows them: the access keys marked.
@@ -72,8 +83,8 @@ void TForm::SetClientHeight(int32_t height) {
 }
 
 void TForm::Close() {
-    if (Application != nullptr && Application->MainForm() == this) {
-        Application->Terminate();
+    if (TFormHost* host = Host(*this)) {
+        host->CloseForm(*this);
     } else {
         Hide();
     }
@@ -104,9 +115,9 @@ void TForm::HandleNeeded() {
     setup.colour = color_;
     setup.outer = {left_, top_, left_ + width_, top_ + height_};
     setup.onClose = [this] { Close(); };
-    setup.onShortOfMemory = [] {
-        if (Application != nullptr)
-            Application->ShowException(EOutOfResources(msg::kOutOfResources));
+    setup.onShortOfMemory = [this] {
+        if (TFormHost* host = Host(*this))
+            host->ShowException(EOutOfResources(msg::kOutOfResources));
     };
     native->window = Toolkit().CreateWindow(*native->surface, std::move(setup));
     native_ = std::move(native);
@@ -118,12 +129,12 @@ TSurface* TForm::ClientSurface() { return native_ ? native_->surface.get() : nul
 
 void TForm::AfterConstruction() {
     for (TComponent* c : Components()) c->Loaded();
-    Application->Dispatch(OnCreate, this);
+    Dispatch(*this, OnCreate);
 }
 
 void TForm::BeforeDestruction() {
     if (destroying_) return;
     destroying_ = true;
     Shutdown();
-    Application->Dispatch(OnDestroy, this);
+    Dispatch(*this, OnDestroy);
 }

@@ -4,13 +4,31 @@
 
 #include "platform/Classes.h"
 #include "platform/Controls.h"
+#include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Menus.h"
 
 #include <memory>
 #include <string>
 
+class TForm;
 class TSurface;
+
+// What a form asks of the application object that owns it: called up
+// through this, so that the form includes nothing above it.
+class TFormHost {
+public:
+    // Runs an event handler; whatever error leaves it is reported.
+    virtual void Dispatch(const TNotifyEvent& handler, TObject* sender) = 0;
+    // The form's Close: for the main window the quit request, no question
+    // asked; any other is hidden.
+    virtual void CloseForm(TForm& form) = 0;
+    // The exception box.
+    virtual void ShowException(const Exception& error) = 0;
+
+protected:
+    ~TFormHost() = default;
+};
 
 enum TBorderStyle { bsSizeable };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
