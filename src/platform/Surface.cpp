@@ -39,15 +39,7 @@ void TSurface::Adopt(std::unique_ptr<TPixelStore> store) {
     stride_ = size_t(store_->Width());
 }
 
-void TSurface::FillWords(const TRect& r, uint32_t word) const {
-    for (int32_t y = r.Top; y < r.Bottom; ++y) std::fill_n(Row(y) + r.Left, r.Right - r.Left, word);
-}
-
-void TSurface::Settle() const {
-    if (!pending_.active) return;
-    pending_.active = false;
-    FillWords(pending_.rect, pending_.word);
-}
+void TSurface::Settle() const { held_.Write(*store_); }
 
 // A new store of that size holding what it shares with the present one, the
 // rest in the background colour; null when no memory for it can be had.
@@ -129,7 +121,7 @@ void TSurface::FillRect(const TBrush& brush, const TRect& rect) {
     Settle();
     // Held back: a picture copied next over part of it (a wipe, then the
     // next frame) leaves only the rest to fill.
-    pending_ = {r, Word(brush.Color), true};
+    held_.Hold(r, Word(brush.Color));
     Changed(r);
 }
 
@@ -191,22 +183,8 @@ void TSurface::Copy(int32_t x, int32_t y, int32_t width, int32_t height, const u
     const int64_t bottom = std::min<int64_t>(int64_t(y) + height, Height());
     if (left >= right || top >= bottom) return;
     const TRect covered{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
-    if (pending_.active) {
-        // Only what the picture does not cover: the bands above and below
-        // it, and beside it on its rows.
-        pending_.active = false;
-        const TRect& f = pending_.rect;
-        const int32_t midTop = std::max(f.Top, covered.Top),
-                      midBottom = std::min(f.Bottom, covered.Bottom);
-        if (midTop >= midBottom || f.Right <= covered.Left || f.Left >= covered.Right) {
-            FillWords(f, pending_.word);
-        } else {
-            FillWords({f.Left, f.Top, f.Right, midTop}, pending_.word);
-            FillWords({f.Left, midBottom, f.Right, f.Bottom}, pending_.word);
-            FillWords({f.Left, midTop, std::min(f.Right, covered.Left), midBottom}, pending_.word);
-            FillWords({std::max(f.Left, covered.Right), midTop, f.Right, midBottom}, pending_.word);
-        }
-    }
+    // Only what the picture does not cover.
+    held_.WriteAround(*store_, covered);
     for (int64_t row = top; row < bottom; ++row) {
         const uint32_t* from = pixels + (row - y) * int64_t(width) + (left - x);
         uint32_t* to = Row(int32_t(row)) + left;
@@ -227,7 +205,7 @@ bool TSurface::Resize(int32_t width, int32_t height) {
 }
 
 void TSurface::Clear() {
-    pending_.active = false;
+    held_.Drop();
     store_->Fill(Word(background_));
     lastLine_.reset();
     Changed({0, 0, Width(), Height()});

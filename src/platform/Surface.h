@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ChangedBoxes.h"
+#include "platform/HeldFill.h"
 #include "platform/PixelStore.h"
 #include "platform/Types.h"
 
@@ -92,14 +93,8 @@ private:
     std::unique_ptr<TPixelStore> Remade(int32_t width, int32_t height) const;
     void Adopt(std::unique_ptr<TPixelStore> store);
     uint32_t* Row(int32_t y) const { return words_ + size_t(y) * stride_; }
-    void FillWords(const TRect& r, uint32_t word) const;
     // The fill not yet written, cut to the surface.
-    struct Pending {
-        TRect rect{};
-        uint32_t word = 0;
-        bool active = false;
-    };
-    mutable Pending pending_;
+    mutable THeldFill held_;
     // The store's pixels, straight.
     uint32_t* words_ = nullptr;
     size_t stride_ = 0;  // in words
