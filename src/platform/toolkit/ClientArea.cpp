@@ -20,7 +20,7 @@ namespace {
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 }  // namespace
 
-ClientArea::ClientArea(QWidget* parent, TSurface& surface) : QWidget(parent), surface_(surface) {
+TClientArea::TClientArea(QWidget* parent, TSurface& surface) : QWidget(parent), surface_(surface) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);  // growing exposes only the new part
     setAutoFillBackground(false);
@@ -34,13 +34,13 @@ ClientArea::ClientArea(QWidget* parent, TSurface& surface) : QWidget(parent), su
 }
 
 // The surface outlives the window: nobody is to repaint for it any more.
-ClientArea::~ClientArea() { surface_.GatherChanges(nullptr); }
+TClientArea::~TClientArea() { surface_.GatherChanges(nullptr); }
 
-QPaintEngine* ClientArea::paintEngine() const {
+QPaintEngine* TClientArea::paintEngine() const {
     return presenter_ ? nullptr : QWidget::paintEngine();
 }
 
-void ClientArea::paintEvent(QPaintEvent* event) {
+void TClientArea::paintEvent(QPaintEvent* event) {
     if (wayland_ && !wlPresenter_) PresentOnWayland();
     if (Direct()) {
         for (const QRect& r : event->region())
@@ -55,7 +55,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), view, r);
 }
 
-void ClientArea::PresentDirectly() {
+void TClientArea::PresentDirectly() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) return;
     // Scaled, the window would have more pixels than the surface.
@@ -77,7 +77,7 @@ void ClientArea::PresentDirectly() {
 
 // Once the window has its surface, at its first paint: the subsurface is
 // placed by the window's commit that follows the paint.
-void ClientArea::PresentOnWayland() {
+void TClientArea::PresentOnWayland() {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     QWindow* top = window()->windowHandle();
     if (native == nullptr || top == nullptr) return;
@@ -97,7 +97,7 @@ void ClientArea::PresentOnWayland() {
 
 // Where the client area is in the window's surface, which holds the
 // window's decorations too where the toolkit draws them.
-void ClientArea::Place() {
+void TClientArea::Place() {
     if (!wlPresenter_ || window()->windowHandle() == nullptr) return;
     const QMargins m = window()->windowHandle()->frameMargins();
     const QPoint at = mapTo(window(), QPoint(0, 0)) + QPoint(m.left(), m.top());
@@ -106,9 +106,9 @@ void ClientArea::Place() {
     wlPresenter_->Place(at.x(), at.y());
 }
 
-void ClientArea::moveEvent(QMoveEvent*) { Place(); }
+void TClientArea::moveEvent(QMoveEvent*) { Place(); }
 
-void ClientArea::resizeEvent(QResizeEvent* event) {
+void TClientArea::resizeEvent(QResizeEvent* event) {
     Place();
     // The compositor keeps showing the old buffer until one of the new size
     // comes, also where nothing else changes.
@@ -116,16 +116,16 @@ void ClientArea::resizeEvent(QResizeEvent* event) {
 }
 
 // The window's surface goes with the window: so does the subsurface.
-void ClientArea::hideEvent(QHideEvent*) { wlPresenter_.reset(); }
+void TClientArea::hideEvent(QHideEvent*) { wlPresenter_.reset(); }
 
-void ClientArea::WatchLoop() {
+void TClientArea::WatchLoop() {
     if (watching_) return;
     watching_ = true;
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] { PresentChanges(); });
 }
 
-void ClientArea::PresentChanges() {
+void TClientArea::PresentChanges() {
     TChangedBoxes& changes = surface_.Changes();
     if (changes.Empty() && !(wlPresenter_ && wlPresenter_->Pending())) return;
     if (!Direct()) return;
@@ -134,12 +134,12 @@ void ClientArea::PresentChanges() {
     Flush();
 }
 
-void ClientArea::Put(const TRect& box) {
+void TClientArea::Put(const TRect& box) {
     if (presenter_) presenter_->Put(surface_, box);
     if (wlPresenter_) wlPresenter_->Put(surface_, box);
 }
 
-void ClientArea::Flush() {
+void TClientArea::Flush() {
     if (presenter_) presenter_->Flush();
     if (wlPresenter_) wlPresenter_->Flush();
 }

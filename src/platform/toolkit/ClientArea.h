@@ -21,10 +21,10 @@ class TSurface;
 class TWaylandPresenter;
 class TXImagePutter;
 
-class ClientArea final : public QWidget {
+class TClientArea final : public QWidget {
 public:
-    ClientArea(QWidget* parent, TSurface& surface);
-    ~ClientArea() override;
+    TClientArea(QWidget* parent, TSurface& surface);
+    ~TClientArea() override;
 
     // Nothing of the toolkit's paints here when the surface presents itself.
     QPaintEngine* paintEngine() const override;

@@ -59,7 +59,7 @@ bool WaylandReachable(const std::string& name) {
 
 }  // namespace
 
-DisplayProbe::DisplayProbe(int argc, char** argv) {
+TDisplayProbe::TDisplayProbe(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         std::string arg = argv[i];
         if (arg.rfind("--", 0) == 0) arg.erase(0, 1);
@@ -71,7 +71,7 @@ DisplayProbe::DisplayProbe(int argc, char** argv) {
     if (!xDisplayGiven_ && Env("DISPLAY") != nullptr) xDisplay_ = Env("DISPLAY");
 }
 
-std::string DisplayProbe::Unreachable() {
+std::string TDisplayProbe::Unreachable() {
     if (!platformGiven_ && (Env("WAYLAND_DISPLAY") != nullptr || WaylandSession()) &&
         !xDisplay_.empty() && XReachable(xDisplay_)) {
         chosen_ = "xcb";

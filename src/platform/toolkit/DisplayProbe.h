@@ -7,9 +7,9 @@
 
 #include <string>
 
-class DisplayProbe {
+class TDisplayProbe {
 public:
-    DisplayProbe(int argc, char** argv);
+    TDisplayProbe(int argc, char** argv);
 
     // Empty when a display can be reached; else what was tried, for the message.
     std::string Unreachable();

@@ -20,18 +20,18 @@
 
 #include <algorithm>
 
-FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface), shortage_(this) {
+TFormWindow::TFormWindow(TSurface& surface, TColor colour) : surface_(surface), shortage_(this) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     // On Wayland the window draws its own frame, inside its outer size.
-    if (WaylandTitleBar::Needed()) {
+    if (TWaylandTitleBar::Needed()) {
         setWindowFlag(Qt::FramelessWindowHint);
-        new WaylandTitleBar(this, true, true);
+        new TWaylandTitleBar(this, true, true);
         ownFrame_ = true;
     }
     bar_ = new QMenuBar(this);
     bar_->setNativeMenuBar(false);  // inside the window, part of its outer size
-    client_ = new ClientArea(this, surface_);
+    client_ = new TClientArea(this, surface_);
     SetClientColour(colour);
     // Where the window manager takes Alt+F4 the program never sees it;
     // where none does (no manager, some that bind nothing, Wayland
@@ -42,19 +42,19 @@ FormWindow::FormWindow(TSurface& surface, TColor colour) : surface_(surface), sh
     connect(altF4, &QShortcut::activated, this, [this] { close(); });
 }
 
-bool FormWindow::HasMenu() const { return !bar_->actions().isEmpty(); }
+bool TFormWindow::HasMenu() const { return !bar_->actions().isEmpty(); }
 
-void FormWindow::AddMenu(const std::vector<TMenuEntry>& items) { menubar::Fill(*bar_, items); }
+void TFormWindow::AddMenu(const std::vector<TMenuEntry>& items) { menubar::Fill(*bar_, items); }
 
 // The window colour belongs to the client area alone; the menu bar and the
 // frame keep the desktop's colours, so that its theme's text stays legible.
-void FormWindow::SetClientColour(TColor colour) {
+void TFormWindow::SetClientColour(TColor colour) {
     QPalette palette = client_->palette();
     palette.setColor(QPalette::Window, ToQColor(colour));
     client_->setPalette(palette);
 }
 
-void FormWindow::Layout() {
+void TFormWindow::Layout() {
     // Inside the frame the window draws itself, where it does.
     const QRect inside = contentsRect();
     int barHeight = HasMenu() ? bar_->sizeHint().height() : 0;
@@ -65,7 +65,7 @@ void FormWindow::Layout() {
     shortage_.Resized(surface_.Resize(client_->width(), client_->height()));
 }
 
-void FormWindow::PlaceOuter(int left, int top, int width, int height) {
+void TFormWindow::PlaceOuter(int left, int top, int width, int height) {
     outer_ = QRect(left, top, width, height);
     if (PlaceOnX()) return;
     // A frame of its own is part of the window's size; else the toolkit
@@ -75,7 +75,7 @@ void FormWindow::PlaceOuter(int left, int top, int width, int height) {
     resize(width, height);
 }
 
-void FormWindow::ShowPlaced(const std::function<void()>& show) {
+void TFormWindow::ShowPlaced(const std::function<void()>& show) {
     // Shown again, the window stays where the user left it.
     const bool first = !mapped_;
     mapped_ = true;
@@ -90,19 +90,19 @@ void FormWindow::ShowPlaced(const std::function<void()>& show) {
     });
 }
 
-void FormWindow::resizeEvent(QResizeEvent*) { Layout(); }
+void TFormWindow::resizeEvent(QResizeEvent*) { Layout(); }
 
 // F10 moves the keyboard into the menu bar (MenuBar.cpp).
-void FormWindow::keyPressEvent(QKeyEvent* event) {
+void TFormWindow::keyPressEvent(QKeyEvent* event) {
     if (!HasMenu() || !menubar::TakeKey(*this, *event)) QWidget::keyPressEvent(event);
 }
 
-void FormWindow::closeEvent(QCloseEvent* event) {
+void TFormWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (OnClose) OnClose();
 }
 
-void FormWindow::changeEvent(QEvent* event) {
+void TFormWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         auto* change = static_cast<QWindowStateChangeEvent*>(event);
         // A restored window is exposed anew: the old drawing is gone.
@@ -112,7 +112,7 @@ void FormWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-bool FormWindow::event(QEvent* event) {
+bool TFormWindow::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Show: shown_.start(); break;
         case QEvent::Move:
@@ -130,7 +130,7 @@ bool FormWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void FormWindow::AdjustOuter() {
+void TFormWindow::AdjustOuter() {
     if (!pendingOuter_ || windowHandle() == nullptr || !shown_.isValid()) return;
     if (shown_.elapsed() > 3000) {
         pendingOuter_ = false;

@@ -15,16 +15,16 @@
 #include <utility>
 #include <vector>
 
-class ClientArea;
+class TClientArea;
 class QMenuBar;
 class TSurface;
 
-class FormWindow final : public QWidget {
+class TFormWindow final : public QWidget {
 public:
-    FormWindow(TSurface& surface, TColor colour);
+    TFormWindow(TSurface& surface, TColor colour);
 
     QMenuBar* Bar() { return bar_; }
-    ClientArea* Client() { return client_; }
+    TClientArea* Client() { return client_; }
     bool HasMenu() const;
 
     // The menu bar's items and their drop-downs, each command running its
@@ -86,7 +86,7 @@ private:
     TSurface& surface_;
     TShortageNotice shortage_;
     QMenuBar* bar_;
-    ClientArea* client_;
+    TClientArea* client_;
     QRect outer_;
     bool pendingOuter_ = false;
     bool ownFrame_ = false;  // a title bar and border of its own, in its size

@@ -32,7 +32,7 @@ void WithoutGlNotes(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 }  // namespace
 
-void GuardedApplication::RasterOnly() {
+void TGuardedApplication::RasterOnly() {
     if (std::getenv("QT_XCB_GL_INTEGRATION") == nullptr) setenv("QT_XCB_GL_INTEGRATION", "none", 1);
     if (std::getenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") == nullptr) {
         setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 1);
@@ -40,19 +40,19 @@ void GuardedApplication::RasterOnly() {
     }
 }
 
-void GuardedApplication::SetXDisplayName(std::string name) { xDisplayName = std::move(name); }
+void TGuardedApplication::SetXDisplayName(std::string name) { xDisplayName = std::move(name); }
 
-const std::string& GuardedApplication::XDisplayName() { return xDisplayName; }
+const std::string& TGuardedApplication::XDisplayName() { return xDisplayName; }
 
-void GuardedApplication::SetErrorHandler(std::function<void()> handler) {
+void TGuardedApplication::SetErrorHandler(std::function<void()> handler) {
     errorHandler = std::move(handler);
 }
 
-void GuardedApplication::SetQuitHandler(std::function<void()> handler) {
+void TGuardedApplication::SetQuitHandler(std::function<void()> handler) {
     quitHandler = std::move(handler);
 }
 
-bool GuardedApplication::event(QEvent* event) {
+bool TGuardedApplication::event(QEvent* event) {
     if (event->type() == QEvent::Quit && quitHandler) {
         quitHandler();
         return true;
@@ -60,7 +60,7 @@ bool GuardedApplication::event(QEvent* event) {
     return QApplication::event(event);
 }
 
-bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-class GuardedApplication final : public QApplication {
+class TGuardedApplication final : public QApplication {
 public:
     using QApplication::QApplication;
     // Called within a catch for whatever escapes an event's handling; the

@@ -22,15 +22,15 @@
 #include <cmath>
 #include <memory>
 
-MessageBox::MessageBox(const QString& caption, const QString& text, QWidget* owner)
+TMessageBox::TMessageBox(const QString& caption, const QString& text, QWidget* owner)
     : QDialog(owner) {
     // A message box has a title and a close box, nothing to minimise or
     // maximise.
     // On Wayland it draws them itself: frameless, as the toolkit counts it
     // (the toolkit takes the frameless hint away beside the others).
-    if (WaylandTitleBar::Needed()) {
+    if (TWaylandTitleBar::Needed()) {
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        new WaylandTitleBar(this, false, false);
+        new TWaylandTitleBar(this, false, false);
     } else {
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -85,7 +85,7 @@ MessageBox::MessageBox(const QString& caption, const QString& text, QWidget* own
     connect(altF4, &QShortcut::activated, this, &QDialog::close);
 }
 
-void MessageBox::FitText(QTextEdit& shown, const QString& text, QWidget* owner) {
+void TMessageBox::FitText(QTextEdit& shown, const QString& text, QWidget* owner) {
     const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QFontMetrics metrics(shown.font());

@@ -10,9 +10,9 @@
 
 class QTextEdit;
 
-class MessageBox final : public QDialog {
+class TMessageBox final : public QDialog {
 public:
-    MessageBox(const QString& caption, const QString& text, QWidget* owner);
+    TMessageBox(const QString& caption, const QString& text, QWidget* owner);
 
 private:
     // As wide as its longest line up to half the screen (at most 500 pixels,

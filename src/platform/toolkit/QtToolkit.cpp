@@ -25,22 +25,22 @@ TQtToolkit::TQtToolkit() = default;
 TQtToolkit::~TQtToolkit() = default;
 
 std::string TQtToolkit::Unreachable(int argc, char** argv) {
-    DisplayProbe probe(argc, argv);
+    TDisplayProbe probe(argc, argv);
     std::string unreachable = probe.Unreachable();
     if (!unreachable.empty()) return unreachable;
     // The toolkit opens the display the probe reached.
     if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
-    GuardedApplication::SetXDisplayName(probe.XDisplay());
+    TGuardedApplication::SetXDisplayName(probe.XDisplay());
     return {};
 }
 
 void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
     if (QApplication::instance() == nullptr) {
-        GuardedApplication::RasterOnly();
-        app_ = std::make_unique<GuardedApplication>(argc, argv);
+        TGuardedApplication::RasterOnly();
+        app_ = std::make_unique<TGuardedApplication>(argc, argv);
     }
-    GuardedApplication::SetErrorHandler(hooks.onError);
-    GuardedApplication::SetQuitHandler([onEnd = hooks.onEnd] { onEnd(0); });
+    TGuardedApplication::SetErrorHandler(hooks.onError);
+    TGuardedApplication::SetQuitHandler([onEnd = hooks.onEnd] { onEnd(0); });
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName(Q(hooks.title));
     QIcon icon(QStringLiteral(":/MAINICON"));
@@ -53,8 +53,8 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
 
 void TQtToolkit::Stop() {
     endSignals_.reset();
-    GuardedApplication::SetErrorHandler(nullptr);
-    GuardedApplication::SetQuitHandler(nullptr);
+    TGuardedApplication::SetErrorHandler(nullptr);
+    TGuardedApplication::SetQuitHandler(nullptr);
     app_.reset();
 }
 
@@ -74,14 +74,14 @@ void TQtToolkit::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TQtToolkit::ShowBox(const std::string& caption, const std::string& text, bool owned) {
     QPointer<QWidget> previous = owned ? QApplication::activeWindow() : nullptr;
-    MessageBox box(Q(caption), Q(text), previous);
+    TMessageBox box(Q(caption), Q(text), previous);
     box.exec();
     if (previous) previous->activateWindow();
 }
 
 void TQtToolkit::CloseBoxes() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = dynamic_cast<MessageBox*>(w); box != nullptr && box->isVisible())
+        if (auto* box = dynamic_cast<TMessageBox*>(w); box != nullptr && box->isVisible())
             box->reject();
 }
 

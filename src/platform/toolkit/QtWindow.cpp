@@ -9,8 +9,8 @@
 #include <algorithm>
 
 TQtWindow::TQtWindow(TSurface& surface, TWindowSetup setup)
-    : window_(std::make_unique<FormWindow>(surface, setup.colour)) {
-    FormWindow& w = *window_;
+    : window_(std::make_unique<TFormWindow>(surface, setup.colour)) {
+    TFormWindow& w = *window_;
     w.setWindowTitle(Q(setup.caption));
     w.OnClose = std::move(setup.onClose);
     w.SetOnShortOfMemory(std::move(setup.onShortOfMemory));
@@ -26,7 +26,7 @@ void TQtWindow::PlaceOuter(const TRect& r) {
 }
 
 void TQtWindow::Show(TShowState state) {
-    FormWindow& w = *window_;
+    TFormWindow& w = *window_;
     w.ShowPlaced([&] {
         switch (state) {
             case TShowState::kMaximized: w.showMaximized(); break;
@@ -49,7 +49,7 @@ int32_t TQtWindow::ClientWidth() const { return window_->Client()->width(); }
 int32_t TQtWindow::ClientHeight() const { return window_->Client()->height(); }
 
 void TQtWindow::SetClientSize(int32_t width, int32_t height) {
-    FormWindow& w = *window_;
+    TFormWindow& w = *window_;
     w.resize(std::max(0, width + w.width() - w.Client()->width()),
              std::max(0, height + w.height() - w.Client()->height()));
 }

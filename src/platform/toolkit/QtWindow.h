@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A form's system window behind the seam: the toolkit's window of a form
-// (FormWindow) driven as the class library asks.
+// (TFormWindow) driven as the class library asks.
 #pragma once
 
 #include "platform/Toolkit.h"
 
 #include <memory>
 
-class FormWindow;
+class TFormWindow;
 
 class TQtWindow final : public TNativeWindow {
 public:
@@ -25,5 +25,5 @@ public:
     void SetClientColour(TColor colour) override;
 
 private:
-    std::unique_ptr<FormWindow> window_;
+    std::unique_ptr<TFormWindow> window_;
 };

@@ -28,11 +28,11 @@ QToolButton* Box(QWidget* bar, QStyle::StandardPixmap icon, const char* name) {
 
 }  // namespace
 
-bool WaylandTitleBar::Needed() {
+bool TWaylandTitleBar::Needed() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-WaylandTitleBar::WaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
+TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
     : QWidget(window), window_(window), sizeable_(sizeable), border_(sizeable ? 4 : 1) {
     setObjectName(QStringLiteral("titleBar"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -59,11 +59,11 @@ WaylandTitleBar::WaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
     PlaceInWindow();
 }
 
-void WaylandTitleBar::PlaceInWindow() {
+void TWaylandTitleBar::PlaceInWindow() {
     setGeometry(border_, border_, std::max(1, window_->width() - 2 * border_), height());
 }
 
-void WaylandTitleBar::ToggleMaximised() {
+void TWaylandTitleBar::ToggleMaximised() {
     if (window_->isMaximized()) {
         window_->showNormal();
     } else {
@@ -71,7 +71,7 @@ void WaylandTitleBar::ToggleMaximised() {
     }
 }
 
-void WaylandTitleBar::paintEvent(QPaintEvent*) {
+void TWaylandTitleBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool active = window_->isActiveWindow();
     // Of the border's colour, so that bar and border read as one frame
@@ -91,16 +91,16 @@ void WaylandTitleBar::paintEvent(QPaintEvent*) {
         painter.fontMetrics().elidedText(window_->windowTitle(), Qt::ElideRight, text.width()));
 }
 
-void WaylandTitleBar::mousePressEvent(QMouseEvent* event) {
+void TWaylandTitleBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && window_->windowHandle() != nullptr)
         window_->windowHandle()->startSystemMove();
 }
 
-void WaylandTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
+void TWaylandTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && maximise_ != nullptr) ToggleMaximised();
 }
 
-Qt::Edges WaylandTitleBar::EdgesAt(const QPoint& p) const {
+Qt::Edges TWaylandTitleBar::EdgesAt(const QPoint& p) const {
     Qt::Edges edges;
     if (!sizeable_ || window_->isMaximized()) return edges;
     // Corners reach a little along each side, as the title bar's height.
@@ -117,7 +117,7 @@ Qt::Edges WaylandTitleBar::EdgesAt(const QPoint& p) const {
     return edges;
 }
 
-bool WaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
+bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::Resize: PlaceInWindow(); break;

@@ -12,7 +12,7 @@
 
 class QToolButton;
 
-class WaylandTitleBar final : public QWidget {
+class TWaylandTitleBar final : public QWidget {
 public:
     // Whether top-level windows need a frame of their own: on native Wayland.
     static bool Needed();
@@ -21,7 +21,7 @@ public:
     // (Qt::FramelessWindowHint): the window's contents margins leave room for
     // the bar and the border, so that its size is the outer size.
     // `sizeable`: a border to resize by; `minMax`: minimise and maximise boxes.
-    WaylandTitleBar(QWidget* window, bool sizeable, bool minMax);
+    TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-bool FormWindow::PlaceOnX() {
+bool TFormWindow::PlaceOnX() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) return false;
@@ -23,7 +23,7 @@ bool FormWindow::PlaceOnX() {
         if (!id.isEmpty())
             SetXApplicationId(x11->connection(), uint32_t(winId()), id.toStdString());
         frame_ = std::make_unique<TXFrame>(x11->connection(), uint32_t(winId()),
-                                           GuardedApplication::XDisplayName());
+                                           TGuardedApplication::XDisplayName());
         // Asked now, the manager answers while the window is laid out; the
         // answer is taken as the window is shown (TakeFrameAnswer).
         frame_->Ask();
@@ -39,7 +39,7 @@ bool FormWindow::PlaceOnX() {
 // (north-west gravity), not the client. Widget and system window agree on
 // their geometry before mapping, or the toolkit would set it again as the
 // client's when it maps.
-void FormWindow::PlaceX(bool toolkitToo) {
+void TFormWindow::PlaceX(bool toolkitToo) {
     QWindow& window = *windowHandle();
     const double scale = window.devicePixelRatio();
     const TDeviceRect outer =
@@ -63,7 +63,7 @@ void FormWindow::PlaceX(bool toolkitToo) {
 // Just before the first map. A manager that does not answer in time is
 // answered for once the window is mapped: it costs one correction, never a
 // wait a user sees.
-void FormWindow::TakeFrameAnswer() {
+void TFormWindow::TakeFrameAnswer() {
     extents_ = frame_->Expected(kFrameAnswerMs).value_or(TFrameExtents{});
     PlaceX();
 }
@@ -73,7 +73,7 @@ void FormWindow::TakeFrameAnswer() {
 // the outer size, the frame left where the manager put it. A manager that
 // publishes its frame is believed as soon as it does; one that publishes
 // nothing has its frame read from the window tree once the window shows.
-void FormWindow::CheckFrame() {
+void TFormWindow::CheckFrame() {
     if (frameChecked_ || !shown_.isValid()) return;
     if (shown_.elapsed() > 3000) {
         frameChecked_ = true;
@@ -96,7 +96,7 @@ void FormWindow::CheckFrame() {
 }
 
 // The manager's frame published: its property changed on the window.
-bool FormWindow::nativeEvent(const QByteArray& type, void* message, qintptr* result) {
+bool TFormWindow::nativeEvent(const QByteArray& type, void* message, qintptr* result) {
     if (frame_ && !frameChecked_ && type == "xcb_generic_event_t") {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
