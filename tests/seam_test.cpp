@@ -217,7 +217,8 @@ TEST_F(SeamTest, TimersTickFromTheToolkitsSource) {
 TEST_F(SeamTest, NoDisplayIsAMessageWithoutStarting) {
     Headless().unreachable = "\":9\"";
     testing::internal::CaptureStderr();
-    const int code = TApplication::Execute(argc, argv, [] { FAIL() << "started"; });
+    const int code = TApplication::Execute(
+        argc, argv, [] { FAIL() << "started"; }, "org.test");
     EXPECT_EQ(code, 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               Format(msg::kNoDisplayFormat, "seam_tests", "\":9\"") + "\n");
@@ -225,8 +226,9 @@ TEST_F(SeamTest, NoDisplayIsAMessageWithoutStarting) {
 }
 
 TEST_F(SeamTest, AStartUpFailureIsTheApplicationErrorBoxOfNoWindow) {
-    const int code =
-        TApplication::Execute(argc, argv, [] { throw EInvalidGraphic(msg::kInvalidImage); });
+    Headless().desktopEntry.clear();
+    const int code = TApplication::Execute(
+        argc, argv, [] { throw EInvalidGraphic(msg::kInvalidImage); }, "org.test.Seam");
     EXPECT_EQ(code, 1);
     ASSERT_EQ(Headless().boxes.size(), 1u);
     EXPECT_EQ(Headless().boxes[0].caption, msg::kApplicationErrorCaption);
@@ -235,6 +237,7 @@ TEST_F(SeamTest, AStartUpFailureIsTheApplicationErrorBoxOfNoWindow) {
               std::string::npos)
         << Headless().boxes[0].text;
     EXPECT_FALSE(Headless().started) << "stopped again";
+    EXPECT_EQ(Headless().desktopEntry, "org.test.Seam");
 }
 
 TEST(ChangedBoxes, ChangesCloseTogetherShareABoxFarOnesDoNot) {

@@ -44,6 +44,7 @@ public:
     std::string Unreachable(int argc, char** argv) override;
     void Start(int& argc, char** argv, TApplicationHooks hooks) override;
     void Stop() override;
+    void SetDesktopEntry(const std::string& name) override { desktopEntry = name; }
     void RunLoop() override;
     void ExitLoop() override { exit = true; }
     void Post(std::function<void()> step) override { posted.push_back(std::move(step)); }
@@ -70,6 +71,7 @@ public:
     std::vector<Box> boxes;
     int boxesClosed = 0;
     bool started = false;
+    std::string desktopEntry;
     TApplicationHooks hooks;
     std::deque<std::function<void()>> posted;
     bool exit = false;
