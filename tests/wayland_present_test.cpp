@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -212,6 +213,26 @@ TEST_F(WaylandPresenterTest, ResizedTheSurfaceShowsAtItsNewSizeOnly) {
     const QPoint origin = WindowOrigin(shot);
     EXPECT_EQ(origin, WindowOrigin(shot));
     EXPECT_EQ(shot.pixel(origin + QPoint(kX + 3, kY + 3)), kWindowColour.rgb());
+}
+
+TEST_F(WaylandPresenterTest, ResizesFasterThanTheCompositorHoldAtMostThreeBuffers) {
+    TSurface s(kWidth, kHeight, kBackground);
+    size_t most = 0;
+    for (int i = 0; i < 60; ++i) {  // a new size at every flush, no wait for the compositor
+        s.Resize(kWidth - i % 30, kHeight - i % 20);
+        Draw(s);
+        presenter->Put(s, Rect(0, 0, s.Width(), s.Height()));
+        presenter->Flush();
+        most = std::max(most, presenter->Buffers().size());
+    }
+    EXPECT_LE(most, 3u) << "buffers alive at once, those of earlier sizes the compositor holds too";
+    // What could not be shown meanwhile shows once a buffer comes back.
+    for (int i = 0; i < 3 && presenter->Pending(); ++i) {
+        presenter->Sync();
+        presenter->Flush();
+    }
+    EXPECT_FALSE(presenter->Pending());
+    ExpectShows(Screenshot(), s, Rect(0, 0, s.Width(), s.Height()), "the last size");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
                desktop-file-utils appstream appstream-util xvfb xauth openbox xdotool x11-utils wmctrl
                imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev debhelper
-               git dbus mutter kwin-x11 kwin-style-breeze metacity xfwm4 x11-xserver-utils weston
+               git dbus dbus-x11 mutter kwin-x11 kwin-style-breeze metacity xfwm4 x11-xserver-utils weston
                xwayland clang-format clang-tidy flake8 shellcheck
                qt6-wayland wayland-protocols fluxbox fvwm3 twm kwin-wayland)
 fi

@@ -9,6 +9,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 
 #include <unistd.h>
 
@@ -24,6 +27,25 @@ std::string ExecutableFileName(char** argv) {
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n > 0 && size_t(n) < buffer.size()) return std::string(buffer.data(), size_t(n));
     return argv != nullptr && argv[0] != nullptr ? argv[0] : "";
+}
+
+char terminatingName[256] = "veltrano";
+
+// Memory that could not be had where nothing of ours could catch it (the
+// toolkit's own code, a destructor): a line on standard error and exit
+// status 1, as for every error of start-up. Any other escape is a bug,
+// and aborts with its core file.
+[[noreturn]] void EndOnEscape() {
+    if (const std::exception_ptr escaped = std::current_exception()) {
+        try {
+            std::rethrow_exception(escaped);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, msg::kUncaughtFormat, terminatingName, msg::kOutOfMemory);
+            std::_Exit(1);
+        } catch (...) {
+        }
+    }
+    std::abort();
 }
 
 }  // namespace
@@ -50,12 +72,12 @@ TApplication::~TApplication() {
 }
 
 int TApplication::Execute(int argc, char** argv, void (*program)(), const char* desktopFileName) {
-    const std::string unreachable = Toolkit().Unreachable(argc, argv);
-    if (!unreachable.empty()) {
-        const std::string exe = ExecutableFileName(argv);
-        const std::string name = ReadableText(FileNameOf(exe));
-        const std::string line = Format(msg::kNoDisplayFormat, name.c_str(), unreachable.c_str());
-        std::fprintf(stderr, "%s\n", line.c_str());
+    const std::string name = ReadableText(FileNameOf(ExecutableFileName(argv)));
+    std::snprintf(terminatingName, sizeof terminatingName, "%s", name.c_str());
+    std::set_terminate(EndOnEscape);
+    const std::string refusal = Toolkit().Refusal(argc, argv, name);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
         return 1;
     }
     int exitCode = 0;
@@ -86,10 +108,22 @@ int TApplication::RunProgram(void (*program)()) {
         exitCode = 1;
     }
     DestroyForms();
-    return exitCode;
+    return refused_ ? 1 : exitCode;
 }
 
 void TApplication::FormCreated(TForm* form) {
+    // Scaled past its screen, the main window would take memory for what no
+    // one can see (gigabytes at a factor of 1000), and so would its boxes:
+    // said before anything is shown, and the exit status is 1.
+    if (mainForm_ == nullptr && !refused_) {
+        const std::string refusal = form->ScaleRefusal(ReadableText(moduleName_));
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "%s\n", refusal.c_str());
+            refused_ = true;
+        }
+    }
+    if (refused_) return;  // no OnCreate and no window
+    if (mainForm_ == nullptr) Toolkit().RearmEndSignals();
     form->AfterConstruction();
     form->HandleNeeded();
     if (mainForm_ == nullptr) mainForm_ = form;

@@ -71,6 +71,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool running_ = false;
+    bool refused_ = false;  // the main window cannot be shown at all
     int endSignal_ = 0;
     // The executable's file name, for the start-up failure box.
     std::string moduleName_;

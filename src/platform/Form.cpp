@@ -103,6 +103,10 @@ void TForm::Hide() {
     if (native_) native_->window->Hide();
 }
 
+std::string TForm::ScaleRefusal(const std::string& program) const {
+    return Toolkit().ScaleRefusal(program, {left_, top_, left_ + width_, top_ + height_});
+}
+
 bool TForm::Visible() const { return native_ && native_->window->Visible(); }
 
 void TForm::HandleNeeded() {

@@ -73,6 +73,10 @@ public:
     void Show();
     void Hide();
     bool Visible() const;
+    // Empty when the window, its outer size scaled by the toolkit's factor
+    // (QT_SCALE_FACTOR), fits the screen, or nothing scales it; else the line
+    // that says why it cannot be shown, after `program`.
+    std::string ScaleRefusal(const std::string& program) const;
 
     // The system window, made hidden with its menu bar.
     bool HandleAllocated() const { return native_ != nullptr; }

@@ -92,6 +92,22 @@ public:
     // is then set to open the one found; else what was tried, for the
     // message.
     virtual std::string Unreachable(int argc, char** argv) = 0;
+    // Before Start: empty when the toolkit can start, and it is then set to
+    // open the display found; else the line to say on standard error, after
+    // `program`, before the program ends with exit status 1. By default
+    // the no-display line of Unreachable's answer.
+    virtual std::string Refusal(int argc, char** argv, const std::string& program);
+    // Empty when a window of the outer rectangle `outer` fits its screen
+    // at the toolkit's scale factor, or nothing scales it; else the line
+    // that says why it cannot be shown, after `program`.
+    virtual std::string ScaleRefusal(const std::string& program, const TRect& outer) {
+        (void)program, (void)outer;
+        return {};
+    }
+    // After an ending signal has been acted on and its shutdown has run:
+    // a program that starts again in the same process (a new main form)
+    // can be ended by one again.
+    virtual void RearmEndSignals() {}
     // The toolkit's application, made unless the process has one. Stop
     // undoes it.
     virtual void Start(int& argc, char** argv, TApplicationHooks hooks) = 0;

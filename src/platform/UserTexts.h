@@ -27,6 +27,33 @@ inline constexpr const char kNoDisplayFormat[] = "%s: cannot open the display %s
 inline constexpr const char kDisplayNameFormat[] = "\"%s\"";
 inline constexpr const char kDisplayNamesJoin[] = " or ";
 inline constexpr const char kNoDisplaySet[] = "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
+// An X display whose server has no screen of the number the name gives.
+inline constexpr const char kDisplayNoScreenFormat[] = "\"%s\" (its server has no screen %d)";
+// The same way, for a platform name no platform plugin has (the names
+// asked for, then every one installed), and a scale factor that cannot work.
+inline constexpr const char kUnknownPlatformFormat[] =
+    "%s: there is no platform %s (the toolkit has %s)";
+inline constexpr const char kPlatformNamesJoin[] = ", ";
+inline constexpr const char kScaleTooLargeFormat[] =
+    "%s: at the scale factor %g the window (%d x %d) does not fit the screen (%d x %d)";
+inline constexpr const char kBadScaleFactorFormat[] =
+    "%s: the scale factor QT_SCALE_FACTOR=%s cannot work (it must be a number above 0)";
+
+// Said on standard error when the toolkit cannot start a thread of its own
+// (no memory for its stack), after which the program ends with exit status 1;
+// and once when the client area grows past the memory to be had for it.
+// Said on standard error for memory that could not be had where no error
+// box could take it (kOutOfMemory), before the program ends with status 1.
+inline constexpr const char kUncaughtFormat[] = "%s: %s.\n";
+// Before the toolkit starts, under an address-space limit that leaves it
+// less room than it takes.
+inline constexpr const char kNoRoomToStartFormat[] =
+    "%s: not enough memory to start: the address space limit (ulimit -v) leaves less than "
+    "the %d MiB the toolkit takes";
+inline constexpr const char kToolkitThreadFormat[] =
+    "%s: not enough memory to start the toolkit's threads";
+inline constexpr const char kShortOfMemoryFormat[] =
+    "%s: not enough memory for a client area of %d x %d; the drawing keeps its size";
 
 // The program's own options, answered on standard output before any display
 // is opened; the other arguments must be the toolkit's options that follow.

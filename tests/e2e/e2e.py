@@ -34,6 +34,7 @@ DESKTOP_ID = "org.veltrano.Veltrano"
 WINDOW = (204, 204, 204)
 DARK_RED = (153, 0, 0)
 GREEN = (0, 170, 0)
+END_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
 
 
 class E2E(unittest.TestCase):
@@ -47,13 +48,19 @@ class E2E(unittest.TestCase):
             self.program.wait()
         self.display.close()
 
-    def start(self, cwd=FRAMES, env=None, args=()):
+    def start(self, cwd=FRAMES, env=None, args=(), ignored=(), stderr=subprocess.DEVNULL):
+        """The program, with the end signals at their default action but
+        those `ignored`, whatever this test was started with."""
+        def dispositions():
+            for sig in END_SIGNALS:
+                signal.signal(sig, signal.SIG_IGN if sig in ignored else signal.SIG_DFL)
         self.program = subprocess.Popen([EXE, *args], cwd=cwd,
                                         env=dict(self.display.env, **(env or {})),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=subprocess.DEVNULL, stderr=stderr,
+                                        preexec_fn=dispositions)
 
-    def start_main_window(self, cwd=FRAMES, env=None, args=()):
-        self.start(cwd, env, args)
+    def start_main_window(self, cwd=FRAMES, env=None, args=(), ignored=()):
+        self.start(cwd, env, args, ignored)
         self.wid = self.display.window(CAPTION)
         self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
         time.sleep(0.5)  # the outer size follows the frame once the manager tells it
@@ -310,28 +317,62 @@ class E2E(unittest.TestCase):
                     shutil.rmtree(work)
 
     def test_no_display_is_a_message(self):
-        """No display to be had: one line on standard error, exit status 1,
-        no abort and so no core file."""
+        """No display to be had, or none the toolkit could use: one line on
+        standard error, exit status 1, no abort and so no core file. Among
+        them a display whose server lacks the screen named, a platform no
+        plugin has, and scale factors that cannot work."""
         free = next(n for n in range(4000, 5000) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
         bare = {k: v for k, v in os.environ.items()
-                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                             "QT_SCALE_FACTOR")}
+        ours = self.display.env["DISPLAY"]  # one screen, 1024 x 768
         work = tempfile.mkdtemp()
         hard = resource.getrlimit(resource.RLIMIT_CORE)[1]
+        no_display = "veltrano: cannot open the display %s\n"
+        no_platform = 'veltrano: there is no platform "garbage" (the toolkit has '
+        bad_scale = ("veltrano: the scale factor QT_SCALE_FACTOR=%s cannot work "
+                     "(it must be a number above 0)\n")
         cases = {
-            "none named": ({}, "(neither DISPLAY nor WAYLAND_DISPLAY is set)"),
-            "X display not there": ({"DISPLAY": ":%d" % free}, '":%d"' % free),
-            "Wayland display not there": ({"WAYLAND_DISPLAY": "none-here", "XDG_RUNTIME_DIR": work},
-                                          '"none-here"'),
+            "none named": ([], {}, no_display % "(neither DISPLAY nor WAYLAND_DISPLAY is set)"),
+            "X display not there": ([], {"DISPLAY": ":%d" % free}, no_display % '":%d"' % free),
+            "Wayland display not there": ([], {"WAYLAND_DISPLAY": "none-here",
+                                               "XDG_RUNTIME_DIR": work},
+                                          no_display % '"none-here"'),
+            "DISPLAY with no such screen": (
+                [], {"DISPLAY": ours + ".7"},
+                no_display % '"%s.7" (its server has no screen 7)' % ours),
+            "-display with no such screen": (
+                ["-display", ours + ".3"], {"DISPLAY": ours},
+                no_display % '"%s.3" (its server has no screen 3)' % ours),
+            "QT_QPA_PLATFORM no plugin has": ([], {"DISPLAY": ours, "QT_QPA_PLATFORM": "garbage"},
+                                              no_platform),
+            "-platform no plugin has": (["-platform", "garbage"], {"DISPLAY": ours}, no_platform),
+            "scale factor 0": ([], {"DISPLAY": ours, "QT_SCALE_FACTOR": "0"}, bad_scale % "0"),
+            "scale factor nan": ([], {"DISPLAY": ours, "QT_SCALE_FACTOR": "nan"},
+                                 bad_scale % "nan"),
+            "scale factor -2": ([], {"DISPLAY": ours, "QT_SCALE_FACTOR": "-2"}, bad_scale % "-2"),
+            "scale factor 1000": ([], {"DISPLAY": ours, "QT_SCALE_FACTOR": "1000"},
+                                  "veltrano: at the scale factor 1000 the window (479000 x 355000)"
+                                  " does not fit the screen (1024 x 768)\n"),
         }
         try:
-            for case, (env, shown) in cases.items():
+            for case, (args, env, line) in cases.items():
                 with self.subTest(case):
                     run = subprocess.run(
-                        [EXE], cwd=work, env=dict(bare, **env), capture_output=True, text=True,
-                        timeout=30, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE,
-                                                                          (hard, hard)))
+                        [EXE, *args], cwd=work, env=dict(bare, **env), capture_output=True,
+                        text=True, timeout=30,
+                        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (hard, hard)))
                     self.assertEqual(run.returncode, 1)
-                    self.assertEqual(run.stderr, "veltrano: cannot open the display %s\n" % shown)
+                    said = [t for t in run.stderr.splitlines(True)
+                            if not t.startswith("QStandardPaths:")]  # the toolkit's, when it ran
+                    if line == no_platform:
+                        self.assertEqual(len(said), 1, run.stderr)
+                        self.assertTrue(said[0].startswith(line), said[0])
+                        self.assertTrue(said[0].endswith(")\n"))
+                        for plugin in ("offscreen", "wayland", "xcb"):
+                            self.assertIn(plugin, said[0][len(line):].rstrip(")\n").split(", "))
+                    else:
+                        self.assertEqual("".join(said), line)
                     self.assertEqual(run.stdout, "")
                     self.assertEqual([f for f in os.listdir(work) if f.startswith("core")], [])
         finally:

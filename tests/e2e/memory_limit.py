@@ -9,6 +9,7 @@ import os
 import resource
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -30,7 +31,56 @@ def limit_memory():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
 
+# What the program says when memory is short before its window shows: the
+# room the toolkit takes to start is not there (StartRoom::kMiB beyond what
+# is mapped when it starts, some 76 MiB), memory nothing of ours could catch,
+# a toolkit thread that cannot start.
+NO_ROOM = ("veltrano: not enough memory to start: the address space limit (ulimit -v) leaves "
+           "less than the 32 MiB the toolkit takes\n")
+OUT_OF_MEMORY = "veltrano: Out of memory.\n"
+THREADS = "veltrano: not enough memory to start the toolkit's threads\n"
+
+
 class OutOfMemory(e2e.E2E):
+    @unittest.skipIf(SANITIZED, "the sanitizer's shadow memory needs terabytes of address space")
+    def test_starts_or_says_so_under_address_space_limits(self):
+        """Under every address-space limit the program either starts and
+        works (its window draws and it ends with 0), shows the start-up box,
+        or says on standard error that memory is short and ends with 1:
+        never a signal, a core or a hang. (Below some 76 MiB the dynamic
+        loader itself cannot map the libraries, before any code of ours.)"""
+        for mib in (80, 84, 90, 96, 100, 104, 107, 108, 110, 116, 128, 160, 256):
+            with self.subTest("ulimit -v %d" % (mib * 1024)):
+                def limit(m=mib):
+                    resource.setrlimit(resource.RLIMIT_AS, (m << 20, m << 20))
+                    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+                err = tempfile.TemporaryFile("w+")
+                self.addCleanup(err.close)
+                self.program = subprocess.Popen([EXE], cwd=FRAMES, env=self.display.env,
+                                                preexec_fn=limit, stdout=subprocess.DEVNULL,
+                                                stderr=err)
+                self.display.wait_for(
+                    lambda: self.program.poll() is not None or self.display.windows(CAPTION) or
+                    self.display.windows("veltrano"), 20)
+                if self.program.poll() is not None:
+                    err.seek(0)
+                    said = [t for t in err.readlines() if not t.startswith("QStandardPaths")]
+                    self.assertEqual(self.program.returncode, 1, "".join(said))
+                    self.assertTrue(said, "ended without a word")
+                    self.assertIn(said[-1], (NO_ROOM, OUT_OF_MEMORY, THREADS))
+                    continue
+                main = self.display.windows(CAPTION)
+                if main:  # else the start-up box
+                    self.wid = main[0]
+                    self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
+                    time.sleep(0.5)
+                    self.geo = self.display.geometry(self.wid)
+                    self.choose(0, 0)  # "Круг"
+                    self.client_origin()  # the rings are there
+                self.program.terminate()  # a box, if one is open, closes too
+                self.assertEqual(self.wait_exit(), 0)
+                self.assertEqual(self.display.windows(CAPTION), [])
+
     def test_a_window_grown_past_memory_lives_and_recovers(self):
         env = {}
         if SANITIZED:

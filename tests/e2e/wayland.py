@@ -10,6 +10,7 @@ actions and resizes the window.
 """
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -31,6 +32,7 @@ SHOTS = os.environ.get("E2E_SHOTS", os.path.join(tempfile.gettempdir(), "e2e-sho
 WINDOW = (204, 204, 204)
 DARK_RED = (153, 0, 0)
 GREEN = (0, 170, 0)
+SANITIZED = os.environ.get("VELTRANO_SANITIZED", "0").lower() in ("1", "on", "true")
 GL_STACK = ("libEGL_mesa", "libLLVM", "_dri.so", "libgallium", "libGLX_mesa")
 
 
@@ -55,19 +57,30 @@ class Session(unittest.TestCase):
         self.addCleanup(self.compositor.close)
         self.work = tempfile.mkdtemp(dir=self.compositor.runtime)
         self.commands = os.path.join(self.work, "commands")
-        self.signals = 0
         self.stderr = open(os.path.join(self.work, "stderr"), "w+")
         self.addCleanup(self.stderr.close)
+        self.addCleanup(self.end_program)
+        self.start_program()
+
+    def start_program(self, address_space=None):
+        """The program under the remote control; `address_space` (bytes)
+        limits it as ulimit -v does."""
         # The remote control is not sanitised, so it may come before the
         # sanitizer's runtime.
         asan = os.environ.get("ASAN_OPTIONS", "")
         env = dict(self.compositor.env, LD_PRELOAD=REMOTE, REMOTE_CONTROL=self.commands,
                    ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0",
                    **self.ENV)
-        self.program = subprocess.Popen([VELTRANO], cwd=FRAMES, env=env, stdout=subprocess.DEVNULL,
-                                        stderr=self.stderr)
-        self.addCleanup(self.end_program)
         out = self.commands + ".out"
+        if os.path.exists(out):
+            os.remove(out)
+        self.signals = 0
+
+        def limit():
+            if address_space:
+                resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+        self.program = subprocess.Popen([VELTRANO], cwd=FRAMES, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr, preexec_fn=limit)
         self.wait_for(lambda: "ready" in text_of(out), 10)
         self.size = self.client_size()
 
@@ -197,6 +210,39 @@ class Wayland(Session):
         self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED, "the drawing stays")
         self.assertNotEqual(shot.at(ox + shrunk[0] + 2, oy + 10), WINDOW, "the old size is gone")
         self.assertNotEqual(shot.at(ox + 10, oy + shrunk[1] + 2), WINDOW, "the old size is gone")
+
+    def test_menu_bar_comes_back_after_a_size_past_memory(self):
+        """Grown to a size the toolkit cannot make the window's picture for
+        (one past the compositor's shared-memory pool, or one past an
+        address-space limit) and back: the menu bar shows again, pixel for
+        pixel as before, and the client area draws."""
+        cases = {"32767 x 32767": (32767, None)}
+        if not SANITIZED:  # the sanitizer's shadow memory needs terabytes of address space
+            cases["20000 x 20000 under ulimit -v 3000000"] = (20000, 3000000 * 1024)
+        for case, (size, address_space) in cases.items():
+            with self.subTest(case):
+                self.end_program()
+                self.start_program(address_space)
+                bar_height = int(self.remote("client")[0].split()[2])
+                self.assertGreater(bar_height, 10, "a menu bar above the client area")
+
+                def bar(shot):
+                    ox, oy = self.client_origin(shot)
+                    return [shot.at(ox + x, oy - bar_height + y)
+                            for y in range(bar_height) for x in range(self.size[0])]
+                before = bar(self.shot("menu-bar-before"))
+                window = self.remote("window")[0].split()
+                self.remote("resize %d %d" % (size, size))
+                time.sleep(1.0)
+                self.assertIsNone(self.program.poll(), "ended at %d x %d" % (size, size))
+                self.remote("resize %s %s" % (window[1], window[2]))
+                self.wait_for(lambda: self.client_size() == self.size, 5)
+                time.sleep(0.5)
+                self.remote("item Действия Круг")
+                shot = self.shot("menu-bar-after")
+                self.assertEqual(bar(shot), before, "the menu bar as it was")
+                ox, oy = self.client_origin(shot)
+                self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED, "the client area draws")
 
 
 class AppId(Session):

@@ -3,6 +3,7 @@
 #include "platform/toolkit/ClientArea.h"
 
 #include "platform/Surface.h"
+#include "platform/toolkit/GuardedApplication.h"
 #include "platform/toolkit/WaylandPresenter.h"
 #include "platform/toolkit/XImagePutter.h"
 
@@ -122,7 +123,7 @@ void TClientArea::WatchLoop() {
     if (watching_) return;
     watching_ = true;
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { PresentChanges(); });
+            [this] { TGuardedApplication::Guard([this] { PresentChanges(); }); });
 }
 
 void TClientArea::PresentChanges() {

@@ -5,6 +5,13 @@
 #include "platform/Text.h"
 #include "platform/UserTexts.h"
 
+#include <qpa/qplatformintegrationfactory_p.h>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,11 +36,23 @@ std::string WaylandName() {
     return name != nullptr ? name : "wayland-0";
 }
 
-bool XReachable(const std::string& name) {
-    xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
+// How the display was reached: not at all, a server without the screen the
+// name asks for (":0.7" on a one-screen server), or as the toolkit needs it.
+enum class XReach { kNone, kNoScreen, kReached };
+
+XReach XReachable(const std::string& name, int& screen) {
+    screen = 0;
+    xcb_connection_t* connection = xcb_connect(name.c_str(), &screen);
+    XReach reach = XReach::kNone;
+    const int error = xcb_connection_has_error(connection);
+    if (error == 0)
+        reach = screen >= 0 && screen < xcb_setup_roots_length(xcb_get_setup(connection))
+                    ? XReach::kReached
+                    : XReach::kNoScreen;
+    else if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
+        reach = XReach::kNoScreen;
     xcb_disconnect(connection);
-    return reached;
+    return reach;
 }
 
 // A Wayland display is a socket, by its path or by its name in the
@@ -65,7 +84,10 @@ TDisplayProbe::TDisplayProbe(int argc, char** argv) {
         if (arg.rfind("--", 0) == 0) arg.erase(0, 1);
         if (arg == "-platform") platform_ = argv[i + 1], platformGiven_ = true;
         if (arg == "-display") xDisplay_ = argv[i + 1], xDisplayGiven_ = true;
+        if (arg == "-platformpluginpath") pluginPath_ = argv[i + 1];
     }
+    if (pluginPath_.empty() && Env("QT_QPA_PLATFORM_PLUGIN_PATH") != nullptr)
+        pluginPath_ = Env("QT_QPA_PLATFORM_PLUGIN_PATH");
     if (!platformGiven_ && Env("QT_QPA_PLATFORM") != nullptr && *Env("QT_QPA_PLATFORM") != 0)
         platform_ = Env("QT_QPA_PLATFORM"), platformGiven_ = true;
     if (!xDisplayGiven_ && Env("DISPLAY") != nullptr) xDisplay_ = Env("DISPLAY");
@@ -73,7 +95,10 @@ TDisplayProbe::TDisplayProbe(int argc, char** argv) {
 
 std::string TDisplayProbe::Unreachable() {
     if (!platformGiven_ && (Env("WAYLAND_DISPLAY") != nullptr || WaylandSession()) &&
-        !xDisplay_.empty() && XReachable(xDisplay_)) {
+        !xDisplay_.empty() && [this] {
+            int screen = 0;
+            return XReachable(xDisplay_, screen) == XReach::kReached;
+        }()) {
         chosen_ = "xcb";
         return std::string();
     }
@@ -99,11 +124,63 @@ std::string TDisplayProbe::Unreachable() {
     for (const std::string& server : servers) {
         const std::string name = server == "xcb" ? xDisplay_ : WaylandName();
         if (name.empty()) continue;
-        if (server == "xcb" ? XReachable(name) : WaylandReachable(name)) return std::string();
-        tried.push_back(Format(msg::kDisplayNameFormat, ReadableText(name).c_str()));
+        int screen = 0;
+        const XReach reach = server == "xcb"
+                                 ? XReachable(name, screen)
+                                 : (WaylandReachable(name) ? XReach::kReached : XReach::kNone);
+        if (reach == XReach::kReached) return std::string();
+        tried.push_back(
+            reach == XReach::kNoScreen
+                ? Format(msg::kDisplayNoScreenFormat, ReadableText(name).c_str(), screen)
+                : Format(msg::kDisplayNameFormat, ReadableText(name).c_str()));
     }
     if (tried.empty()) return msg::kNoDisplaySet;
     std::string names = tried[0];
     for (size_t i = 1; i < tried.size(); ++i) names += msg::kDisplayNamesJoin + tried[i];
     return names;
+}
+
+// The toolkit's own reading: the first name of the list (";") that names a
+// platform plugin, compared as the toolkit compares, without its options
+// (":"); an empty list is the toolkit's default.
+std::string TDisplayProbe::UnknownPlatform(const std::string& program) const {
+    if (!platformGiven_) return std::string();
+    const QStringList keys =
+        QPlatformIntegrationFactory::keys(QString::fromLocal8Bit(pluginPath_.c_str()));
+    std::vector<std::string> named;
+    for (const QString& entry :
+         QString::fromLocal8Bit(platform_.c_str()).split(u';', Qt::SkipEmptyParts)) {
+        const QString name = entry.section(u':', 0, 0);
+        if (keys.contains(name, Qt::CaseInsensitive)) return std::string();
+        named.push_back(Format(msg::kDisplayNameFormat, ReadableText(name.toStdString()).c_str()));
+    }
+    if (named.empty()) return std::string();
+    std::string names = named[0];
+    for (size_t i = 1; i < named.size(); ++i) names += msg::kDisplayNamesJoin + named[i];
+    QStringList sorted = keys;
+    sorted.removeDuplicates();
+    sorted.sort();
+    return Format(msg::kUnknownPlatformFormat, program.c_str(), names.c_str(),
+                  sorted.join(QLatin1String(msg::kPlatformNamesJoin)).toStdString().c_str());
+}
+
+// A number the toolkit would take as its scale factor, and that cannot
+// work: zero, below it, not a number, infinite. What is no number at all the
+// toolkit leaves aside, and so does this.
+std::string TDisplayProbe::BadScaleFactor(const std::string& program) {
+    const char* value = Env("QT_SCALE_FACTOR");
+    if (value == nullptr) return std::string();
+    bool number = false;
+    const double factor = QByteArray(value).toDouble(&number);
+    if (!number || (std::isfinite(factor) && factor > 0)) return std::string();
+    return Format(msg::kBadScaleFactorFormat, program.c_str(), ReadableText(value).c_str());
+}
+
+std::string TDisplayProbe::Refusal(const std::string& program) {
+    std::string line = BadScaleFactor(program);
+    if (line.empty()) line = UnknownPlatform(program);
+    if (!line.empty()) return line;
+    const std::string unreachable = Unreachable();
+    if (unreachable.empty()) return std::string();
+    return Format(msg::kNoDisplayFormat, program.c_str(), unreachable.c_str());
 }

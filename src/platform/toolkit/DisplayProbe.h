@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Where Qt will look for a window system, tried before Qt does: Qt ends the
-// process with abort (and a core file) when it finds none. The names tried
-// when none can be reached, empty when one can or when the platform is not
-// a display server's (offscreen, VNC and the like are Qt's business).
+// process with abort (and a core file) when it finds none, when the display
+// has no screen of the number named, when no platform plugin has the name
+// asked for, and it shows no window at a scale factor of zero or not a
+// number. Beyond the display servers' own (offscreen, VNC and the like) a
+// known platform is Qt's business.
 #pragma once
 
 #include <string>
@@ -10,6 +12,10 @@
 class TDisplayProbe {
 public:
     TDisplayProbe(int argc, char** argv);
+
+    // The line to say on standard error, after which the program ends with
+    // exit status 1; empty when the toolkit can start.
+    std::string Refusal(const std::string& program);
 
     // Empty when a display can be reached; else what was tried, for the message.
     std::string Unreachable();
@@ -26,6 +32,9 @@ public:
     const std::string& XDisplay() const { return xDisplay_; }
 
 private:
-    std::string platform_, xDisplay_, chosen_;
+    std::string UnknownPlatform(const std::string& program) const;
+    static std::string BadScaleFactor(const std::string& program);
+
+    std::string platform_, xDisplay_, chosen_, pluginPath_;
     bool platformGiven_ = false, xDisplayGiven_ = false;
 };

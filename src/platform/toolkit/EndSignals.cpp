@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <iterator>
 
@@ -12,12 +13,32 @@
 
 namespace {
 
-int pipeIn = -1;  // the handler's end
+std::atomic<int> pipeIn{-1};      // the handler's end
+std::atomic<int> firstSignal{0};  // 0 until one comes; kGone once the watcher goes
+constexpr int kGone = -1;
+static_assert(std::atomic<int>::is_always_lock_free, "used inside a signal handler");
+// The dispositions before the first watcher, and whether a watcher that took
+// an end signal left them ignored: the next watcher starts from those, not
+// from its predecessor's ignoring.
+struct sigaction beforeUs[std::size(TEndSignals::kSignals)] = {};
+bool leftIgnored = false;
 
+void IgnoreEndSignals() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const int signal : TEndSignals::kSignals) sigaction(signal, &ignore, nullptr);
+}
+
+// Only the first end signal wakes the loop: one byte, whatever follows.
+// sigaction and write are async-signal-safe.
 extern "C" void WriteSignal(int signal) {
+    int none = 0;
+    if (!firstSignal.compare_exchange_strong(none, signal)) return;
     const int saved = errno;
-    const unsigned char number = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = write(pipeIn, &number, 1);
+    IgnoreEndSignals();
+    const unsigned char wake = 1;
+    [[maybe_unused]] const ssize_t written = write(pipeIn.load(), &wake, 1);
     errno = saved;
 }
 
@@ -26,33 +47,74 @@ extern "C" void WriteSignal(int signal) {
 struct TEndSignals::Watch {
     int fds[2] = {-1, -1};
     struct sigaction previous[std::size(kSignals)] = {};
+    bool installed[std::size(kSignals)] = {};
+    bool delivered = false;  // the end signal has reached the loop
     std::unique_ptr<QSocketNotifier> notifier;
+
+    void Install() {
+        struct sigaction action = {};
+        action.sa_handler = WriteSignal;
+        sigemptyset(&action.sa_mask);
+        // The others wait while the first is noted.
+        for (const int signal : kSignals) sigaddset(&action.sa_mask, signal);
+        action.sa_flags = SA_RESTART;
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            if (installed[i]) sigaction(kSignals[i], &action, nullptr);
+    }
 };
 
 TEndSignals::TEndSignals(std::function<void(int)> onSignal) : watch_(std::make_unique<Watch>()) {
     Watch& w = *watch_;
     // Without a pipe the signals keep their default action.
     if (pipe2(w.fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    firstSignal = 0;
     pipeIn = w.fds[1];
     w.notifier = std::make_unique<QSocketNotifier>(w.fds[0], QSocketNotifier::Read);
     QObject::connect(w.notifier.get(), &QSocketNotifier::activated,
-                     [fd = w.fds[0], onSignal = std::move(onSignal)] {
-                         unsigned char number = 0;
-                         while (read(fd, &number, 1) == 1) onSignal(number);
+                     [&w, onSignal = std::move(onSignal)] {
+                         unsigned char wake = 0;
+                         bool woken = false;
+                         while (read(w.fds[0], &wake, 1) == 1) woken = true;
+                         if (!woken) return;
+                         w.delivered = true;
+                         onSignal(firstSignal.load());
                      });
-    struct sigaction action = {};
-    action.sa_handler = WriteSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], &action, &w.previous[i]);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        if (leftIgnored) {
+            w.previous[i] = beforeUs[i];
+        } else {
+            if (sigaction(kSignals[i], nullptr, &w.previous[i]) != 0) continue;
+            beforeUs[i] = w.previous[i];
+        }
+        w.installed[i] = w.previous[i].sa_handler != SIG_IGN;  // else inherited ignored
+    }
+    w.Install();
+    leftIgnored = false;
+}
+
+void TEndSignals::Rearm() {
+    Watch& w = *watch_;
+    // Only once the end has been acted on: one still on its way is kept.
+    if (w.fds[0] < 0 || !w.delivered) return;
+    int taken = firstSignal.load();
+    if (taken <= 0 || !firstSignal.compare_exchange_strong(taken, 0)) return;
+    w.delivered = false;
+    w.Install();
 }
 
 TEndSignals::~TEndSignals() {
     Watch& w = *watch_;
     if (w.fds[0] < 0) return;
-    for (size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], &w.previous[i], nullptr);
+    // Once the end is asked for, the end signals stay ignored to the
+    // process's end: a default action restored now would let a stream of
+    // them end it by a signal after all.
+    int none = 0;
+    if (firstSignal.compare_exchange_strong(none, kGone)) {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            if (w.installed[i]) sigaction(kSignals[i], &w.previous[i], nullptr);
+    } else {
+        leftIgnored = true;
+    }
     w.notifier.reset();
     pipeIn = -1;
     close(w.fds[0]);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The signals that ask a program to end (SIGTERM from the session or the
 // system, SIGHUP from a closed terminal, SIGINT from Ctrl+C), taken into the
-// event loop: their handler only writes the signal's number to a pipe the
-// loop watches, so that no other code runs inside a signal handler.
+// event loop: their handler only notes the first one and wakes the loop
+// through a pipe it watches, so that no other code runs inside a signal
+// handler. A signal the process was started with ignored (nohup, a shell's
+// background job) stays ignored, as a shell leaves it.
 #pragma once
 
 #include <csignal>
@@ -11,12 +13,20 @@
 
 class TEndSignals {
 public:
-    // `onSignal` runs in the event loop with the signal's number. One
-    // watcher at a time; the previous handlers come back when it goes.
+    // `onSignal` runs once in the event loop with the first end signal's
+    // number; from that signal on, every end signal is ignored, so that a
+    // flood of them costs nothing and cannot end the process by its default
+    // action on the way out. One watcher at a time; the previous handlers
+    // come back when it goes, unless an end signal came.
     explicit TEndSignals(std::function<void(int)> onSignal);
     ~TEndSignals();
     TEndSignals(const TEndSignals&) = delete;
     TEndSignals& operator=(const TEndSignals&) = delete;
+
+    // After an end signal has reached the loop and its shutdown has run, a program
+    // that starts again (a new main form in the same process) can be ended
+    // again: the handlers come back. Nothing when no end signal came.
+    void Rearm();
 
     static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 

@@ -6,19 +6,26 @@
 #include "platform/toolkit/FormWindow.h"
 
 #include "platform/Surface.h"
+#include "platform/Text.h"
+#include "platform/UserTexts.h"
 #include "platform/toolkit/ClientArea.h"
 #include "platform/toolkit/MenuBar.h"
 #include "platform/toolkit/QtText.h"
+#include "platform/toolkit/ToolkitMessages.h"
 #include "platform/toolkit/WaylandTitleBar.h"
 
+#include <qpa/qplatformscreen.h>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 TFormWindow::TFormWindow(TSurface& surface, TColor colour) : surface_(surface), shortage_(this) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -55,6 +62,7 @@ void TFormWindow::SetClientColour(TColor colour) {
 }
 
 void TFormWindow::Layout() {
+    RemapIfUnbacked();
     // Inside the frame the window draws itself, where it does.
     const QRect inside = contentsRect();
     int barHeight = HasMenu() ? bar_->sizeHint().height() : 0;
@@ -62,7 +70,46 @@ void TFormWindow::Layout() {
     bar_->setGeometry(inside.x(), inside.y(), inside.width(), barHeight);
     client_->setGeometry(inside.x(), inside.y() + barHeight, inside.width(),
                          std::max(0, inside.height() - barHeight));
-    shortage_.Resized(surface_.Resize(client_->width(), client_->height()));
+    shortage_.Resized(surface_.Resize(client_->width(), client_->height()), client_->width(),
+                      client_->height());
+}
+
+// On Wayland a window picture the toolkit could not make memory for leaves
+// the window's surface without a buffer, which the compositor takes as the
+// window unmapped; the toolkit goes on committing to it unseen, and the menu
+// bar never shows again. Once the window is smaller than the size that
+// failed, it is mapped anew (hidden and shown), as the protocol asks.
+void TFormWindow::RemapIfUnbacked() {
+    const QSize now = size();
+    if (TToolkitMessages::TakeWaylandBufferFailure() && laidOut_.isValid()) unbacked_ = laidOut_;
+    laidOut_ = now;
+    if (!unbacked_.isValid() ||
+        qint64(now.width()) * now.height() >= qint64(unbacked_.width()) * unbacked_.height())
+        return;
+    unbacked_ = QSize();
+    QMetaObject::invokeMethod(
+        this,
+        [this, now] {
+            if (!isVisible() || size() != now) return;
+            hide();
+            show();
+        },
+        Qt::QueuedConnection);
+}
+
+std::string TFormWindow::ScaleRefusal(const std::string& program, const QRect& outer) {
+    const QScreen* on = QGuiApplication::screenAt(outer.topLeft());
+    if (on == nullptr) on = QGuiApplication::primaryScreen();
+    if (on == nullptr || on->handle() == nullptr || on->devicePixelRatio() == 1.0)
+        return std::string();
+    const double scale = on->devicePixelRatio();
+    // Both in device pixels: the screen's as the display server has it.
+    const QSize fits = on->handle()->geometry().size();
+    const QSize size(int(std::lround(outer.width() * scale)),
+                     int(std::lround(outer.height() * scale)));
+    if (size.width() <= fits.width() && size.height() <= fits.height()) return std::string();
+    return Format(msg::kScaleTooLargeFormat, program.c_str(), scale, size.width(), size.height(),
+                  fits.width(), fits.height());
 }
 
 void TFormWindow::PlaceOuter(int left, int top, int width, int height) {

@@ -8,10 +8,12 @@
 
 #include <QElapsedTimer>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,11 @@ public:
     // reads them.
     void ShowPlaced(const std::function<void()>& show);
 
+    // Scaled (QT_SCALE_FACTOR), a window of the outer rectangle `outer`
+    // larger than its screen: the line that says so, after `program`;
+    // empty when it fits or is not scaled. Before any window is made.
+    static std::string ScaleRefusal(const std::string& program, const QRect& outer);
+
     // The close box, Close on the window menu, Alt+F4: the window stays
     // until this decides.
     std::function<void()> OnClose;
@@ -74,6 +81,7 @@ private:
     void PlaceX(bool toolkitToo = true);
     void CheckFrame();
     void AdjustOuter();
+    void RemapIfUnbacked();
     void TakeFrameAnswer();
 
     // How long after asking a window manager that lists the frame request
@@ -85,6 +93,8 @@ private:
 
     TSurface& surface_;
     TShortageNotice shortage_;
+    QSize laidOut_;   // the size the last layout was for
+    QSize unbacked_;  // on Wayland, a size the toolkit could not back
     QMenuBar* bar_;
     TClientArea* client_;
     QRect outer_;

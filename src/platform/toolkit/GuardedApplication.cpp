@@ -44,6 +44,11 @@ void TGuardedApplication::SetXDisplayName(std::string name) { xDisplayName = std
 
 const std::string& TGuardedApplication::XDisplayName() { return xDisplayName; }
 
+void TGuardedApplication::NoBusOfItsOwn() {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || *bus == 0) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 void TGuardedApplication::SetErrorHandler(std::function<void()> handler) {
     errorHandler = std::move(handler);
 }
@@ -58,6 +63,14 @@ bool TGuardedApplication::event(QEvent* event) {
         return true;
     }
     return QApplication::event(event);
+}
+
+void TGuardedApplication::Guard(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        if (errorHandler) errorHandler();
+    }
 }
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {

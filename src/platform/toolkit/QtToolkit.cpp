@@ -3,14 +3,19 @@
 // and the choice of this toolkit for whoever links it.
 #include "platform/toolkit/QtToolkit.h"
 
+#include "platform/Text.h"
+#include "platform/UserTexts.h"
 #include "platform/toolkit/DisplayProbe.h"
 #include "platform/toolkit/EndSignals.h"
+#include "platform/toolkit/FormWindow.h"
 #include "platform/toolkit/GuardedApplication.h"
 #include "platform/toolkit/MessageBox.h"
 #include "platform/toolkit/QtText.h"
 #include "platform/toolkit/QtWindow.h"
 #include "platform/toolkit/Rasteriser.h"
+#include "platform/toolkit/StartRoom.h"
 #include "platform/toolkit/SystemTimers.h"
+#include "platform/toolkit/ToolkitMessages.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -34,9 +39,35 @@ std::string TQtToolkit::Unreachable(int argc, char** argv) {
     return {};
 }
 
+// The probe's refusals first (no display, a screen the server lacks, a
+// platform no plugin has, a scale factor that cannot work), then the room
+// the toolkit takes to start under an address-space limit.
+std::string TQtToolkit::Refusal(int argc, char** argv, const std::string& program) {
+    TDisplayProbe probe(argc, argv);
+    std::string refusal = probe.Refusal(program);
+    if (!refusal.empty()) return refusal;
+    if (!TStartRoom::Enough())
+        return Format(msg::kNoRoomToStartFormat, program.c_str(), int(TStartRoom::kMiB));
+    // The toolkit opens the display the probe reached.
+    if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
+    TGuardedApplication::SetXDisplayName(probe.XDisplay());
+    return {};
+}
+
+std::string TQtToolkit::ScaleRefusal(const std::string& program, const TRect& outer) {
+    return TFormWindow::ScaleRefusal(
+        program, QRect(outer.Left, outer.Top, outer.Right - outer.Left, outer.Bottom - outer.Top));
+}
+
+void TQtToolkit::RearmEndSignals() {
+    if (endSignals_) endSignals_->Rearm();
+}
+
 void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
     if (QApplication::instance() == nullptr) {
+        TToolkitMessages::Install(hooks.title);
         TGuardedApplication::RasterOnly();
+        TGuardedApplication::NoBusOfItsOwn();
         app_ = std::make_unique<TGuardedApplication>(argc, argv);
     }
     TGuardedApplication::SetErrorHandler(hooks.onError);

@@ -17,6 +17,9 @@ public:
     ~TQtToolkit() override;
 
     std::string Unreachable(int argc, char** argv) override;
+    std::string Refusal(int argc, char** argv, const std::string& program) override;
+    std::string ScaleRefusal(const std::string& program, const TRect& outer) override;
+    void RearmEndSignals() override;
     void Start(int& argc, char** argv, TApplicationHooks hooks) override;
     void Stop() override;
     void SetDesktopEntry(const std::string& name) override;

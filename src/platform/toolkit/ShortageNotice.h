@@ -12,8 +12,9 @@ public:
     // The notice is queued on `context`'s thread and dropped with it.
     explicit TShortageNotice(QObject* context) : context_(context) {}
 
-    // After each resize of the surface: whether it got the size asked.
-    void Resized(bool fits);
+    // After each resize of the surface: whether it got the size asked, the
+    // client area's. Falling short is also said once on standard error.
+    void Resized(bool fits, int width, int height);
 
     std::function<void()> OnShortOfMemory;
 

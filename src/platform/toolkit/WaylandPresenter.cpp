@@ -151,16 +151,17 @@ struct TWaylandPresenter::State {
     }
 
     // A buffer of the size the compositor does not hold: a free one, else a
-    // new one while there are fewer than three of that size.
+    // new one while there are fewer than three in all. Buffers of earlier
+    // sizes that the compositor still holds count too: a compositor that
+    // stalls while the window is resized again and again would otherwise
+    // hold a pile of them.
     Buffer* FreeBuffer(int32_t width, int32_t height) {
-        size_t ofSize = 0;
-        for (auto& b : buffers) {
-            if (b->outdated || b->width != width || b->height != height) continue;
-            if (!b->held) return b.get();
-            ++ofSize;
-        }
-        return ofSize < 3 ? NewBuffer(width, height) : nullptr;
+        for (auto& b : buffers)
+            if (!b->outdated && !b->held && b->width == width && b->height == height)
+                return b.get();
+        return buffers.size() < kMostBuffers ? NewBuffer(width, height) : nullptr;
     }
+    static constexpr size_t kMostBuffers = 3;
 
     // Buffers of another size are dropped once the compositor lets them go.
     void Prune(int32_t width, int32_t height) {
