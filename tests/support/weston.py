@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """A Wayland compositor of its own for a test: weston 10 headless with the
-pixman renderer (no GPU), 1024 x 768, in a runtime folder of its own, with
+pixman renderer (no GPU), 1024 x 768, in a session of its own, with
 its screenshooter open to clients (--debug)."""
 import glob
 import os
@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import time
 
+from session import Session
 from xdriver import Shot
 
 SCREEN = (1024, 768)
@@ -19,8 +20,8 @@ WESTON_TOOLS = ("weston", "weston-screenshooter", "/usr/bin/convert-im6.q16")
 
 class Compositor:
     def __init__(self):
-        self.runtime = tempfile.mkdtemp(prefix="weston-")
-        os.chmod(self.runtime, 0o700)
+        self.session = Session("veltrano-weston-")
+        self.runtime = self.session.runtime
         self.log = open(os.path.join(self.runtime, "weston.log"), "w")
         # No animations: a window shows at once and as it is, never faded.
         config = os.path.join(self.runtime, "weston.ini")
@@ -28,9 +29,7 @@ class Compositor:
             f.write("[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\n"
                     "focus-animation=none\nbackground-image=/nonexistent\n"
                     "background-color=0xff102030\npanel-position=none\n")
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
+        env = self.session.env
         self.weston = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--use-pixman", "--socket=wayland-test",
              "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--idle-time=0",
@@ -51,7 +50,7 @@ class Compositor:
             self.weston.terminate()
             self.weston.wait(10)
         self.log.close()
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        self.session.close()
 
     def screenshot(self, save_as=None):
         """The whole output, as the compositor shows it now."""

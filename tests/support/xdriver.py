@@ -4,14 +4,14 @@ unless the test chooses another, or none), or in Weston's Xwayland: windows,
 screenshots, the mouse and the keyboard, through the X tools."""
 import os
 import re
-import shutil
 import signal
 import struct
 import subprocess
-import tempfile
 import time
 
+from displays import start_x_server, xwayland_in_range
 from menu import MENU_TABLE, menu
+from session import Session
 
 SCREEN = (1024, 768)
 # What Display and its helpers run; a test using them requires these
@@ -102,22 +102,18 @@ class Display:
     def __init__(self, wm="openbox", screen=SCREEN, resources=None, server_prefix=()):
         self.screen = screen
         self.wm = None
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(
-            [*server_prefix, "Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % screen,
-             "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
-        os.close(w)
+        self.xvfb = None
+        self.session = Session("veltrano-xvfb-")
         try:
-            number = b""
-            while not number.endswith(b"\n"):
-                chunk = os.read(r, 16)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-            os.close(r)
-            self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+            # Only the clients given its cookie connect: no program of
+            # another test, or one left over from a server that had this
+            # number before, can reach this one.
+            self.xvfb, number = start_x_server(
+                [*server_prefix, "Xvfb", "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
+                 "-auth", self.session.xauthority], stderr=subprocess.DEVNULL)
+            self.env = dict(self.session.env, DISPLAY=":%d" % number,
+                            XAUTHORITY=self.session.xauthority)
             self.env.pop("QT_QPA_PLATFORM", None)
-            self.env.pop("WAYLAND_DISPLAY", None)
             if wm:
                 self.start_wm(wm)
             # After the manager, which may set resources of its own.
@@ -155,8 +151,10 @@ class Display:
     def close(self):
         if self.wm:
             stop_group(self.wm)
-        self.xvfb.terminate()
-        self.xvfb.wait(10)
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait(10)
+        self.session.close()
 
     def out(self, *cmd):
         return subprocess.run(cmd, env=self.env, capture_output=True, text=True).stdout
@@ -217,31 +215,36 @@ class WestonDisplay(Display):
 
     def __init__(self, screen=SCREEN):
         self.screen = screen
-        self.runtime = tempfile.mkdtemp(prefix="weston-")
-        self.log = os.path.join(self.runtime, "log")
+        self.session = Session("veltrano-weston-")
+        self.log = os.path.join(self.session.folder, "weston.log")
         with open(self.log, "w") as log:
             self.weston = subprocess.Popen(
                 ["weston", "--backend=headless-backend.so", "--xwayland", "--idle-time=0",
                  "--socket=wayland-e2e", "--width=%d" % screen[0], "--height=%d" % screen[1]],
-                env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdout=log, stderr=log,
+                env=xwayland_in_range(self.session.env), stdout=log, stderr=log,
                 start_new_session=True)
 
         def listening():
             with open(self.log) as log:
-                return re.search(r"xserver listening on display (:\d+)", log.read())
+                said = log.read()
+            # Also the end, when weston has given up.
+            return (re.search(r"xserver listening on display (:\d+)", said) or
+                    self.weston.poll() is not None or "display_range:" in said)
         try:
             found = self.wait_for(listening, 20)
+            if found is True:
+                raise AssertionError
         except AssertionError:
+            with open(self.log) as log:
+                said = log.read()[-2000:]
             self.close()
-            raise AssertionError("weston did not start its Xwayland")
-        self.env = dict(os.environ, DISPLAY=found.group(1), XDG_RUNTIME_DIR=self.runtime,
-                        QT_QPA_PLATFORM="xcb")
-        self.env.pop("WAYLAND_DISPLAY", None)
+            raise AssertionError("weston did not start its Xwayland:\n" + said)
+        self.env = dict(self.session.env, DISPLAY=found.group(1), QT_QPA_PLATFORM="xcb")
         self.wm = None
 
     def close(self):
         stop_group(self.weston)
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        self.session.close()
 
 
 class Shot:
