@@ -94,9 +94,12 @@ int Open(const char* name, OpenFunction* real, const char* path, int flags, mode
 
 }  // namespace
 
-// The C library's entry points, as the compositor calls them.
+// The C library's entry points, as the compositor calls them; their
+// parameters are named as everywhere here, not with the library's reserved
+// names.
 extern "C" {
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 __attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
     static OpenFunction real = nullptr;
     mode_t mode = 0;
@@ -109,6 +112,7 @@ __attribute__((visibility("default"))) int open(const char* path, int flags, ...
     return Open("open", &real, path, flags, mode);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 __attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
     static OpenFunction real = nullptr;
     mode_t mode = 0;
