@@ -9,6 +9,8 @@
 # a test CTest reports as not run fails the run all the same.
 # Before any build, the linters (tools/lint.sh): a finding fails it too. The
 # builds are the presets in CMakePresets.json and fuzz/CMakePresets.json.
+# The fuzz stage, which fuzzes on one core for a fixed time, runs beside the
+# other two, its output kept in build/fuzz-stage.log and shown at its end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -29,21 +31,41 @@ run_ctest() {
 
 "$root/tools/deps.sh" --test
 
-echo "== lint"
+echo "== lint (at ${SECONDS} s)"
 "$root/tools/lint.sh"
 
-echo "== normal build"
+mkdir -p "$root/build"
+fuzz_log="$root/build/fuzz-stage.log"
+# In a process group of its own (job control), so that a failure of the
+# other stages ends it and everything it started.
+set -m
+(
+    set -e
+    cd "$root/fuzz"
+    cmake --preset fuzz -DFUZZ_SECONDS="${FUZZ_SECONDS:-120}" >/dev/null
+    cmake --build --preset fuzz -j "$jobs"
+    run_ctest fuzz "$root/build/fuzz"
+) >"$fuzz_log" 2>&1 &
+fuzz_stage=$!
+set +m
+trap 'kill -TERM -- "-$fuzz_stage" 2>/dev/null || true' EXIT
+
+echo "== normal build (at ${SECONDS} s)"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 run_ctest test "$root/build/test" -j "$jobs"
 
-echo "== sanitizer build"
+echo "== sanitizer build (at ${SECONDS} s)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 run_ctest asan "$root/build/asan" -j "$jobs"
 
-echo "== fuzzing the BMP reader"
-cd "$root/fuzz"
-cmake --preset fuzz -DFUZZ_SECONDS="${FUZZ_SECONDS:-120}" >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-run_ctest fuzz "$root/build/fuzz"
+echo "== fuzzing the BMP reader, beside the builds above (at ${SECONDS} s)"
+fuzz_status=0
+wait "$fuzz_stage" || fuzz_status=$?
+cat "$fuzz_log"
+if ((fuzz_status)); then
+    echo "FAILED: the fuzz stage (see above, or $fuzz_log)" >&2
+    exit "$fuzz_status"
+fi
+echo "== all passed in ${SECONDS} s"
