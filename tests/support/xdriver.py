@@ -107,10 +107,13 @@ class Display:
         try:
             # Only the clients given its cookie connect: no program of
             # another test, or one left over from a server that had this
-            # number before, can reach this one.
+            # number before, can reach this one. Never reset: a server
+            # resets when its last client leaves (the xdotool that looked
+            # for a window, where no manager runs) and meanwhile refuses
+            # the program that connects.
             self.xvfb, number = start_x_server(
                 [*server_prefix, "Xvfb", "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
-                 "-auth", self.session.xauthority], stderr=subprocess.DEVNULL)
+                 "-noreset", "-auth", self.session.xauthority], stderr=subprocess.DEVNULL)
             self.env = dict(self.session.env, DISPLAY=":%d" % number,
                             XAUTHORITY=self.session.xauthority)
             self.env.pop("QT_QPA_PLATFORM", None)
