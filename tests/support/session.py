@@ -11,7 +11,8 @@ import struct
 import tempfile
 
 # What the environment of the caller's own desktop may hold that a test's
-# programs must not reach: its session bus and session manager.
+# programs must not reach: its session bus and session manager, and its
+# own display servers.
 CALLERS_SESSION = ("DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "DISPLAY", "WAYLAND_DISPLAY",
                    "XAUTHORITY")
 

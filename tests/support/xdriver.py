@@ -97,7 +97,9 @@ class Display:
     """An Xvfb of its own with the window manager `wm` (a WINDOW_MANAGERS
     key, or None for none), of `screen` pixels, with X resources
     `resources` (text for xrdb); `server_prefix` runs the server, as in
-    ("unshare", "--ipc")."""
+    ("unshare", "--ipc"). Its display number is its own (displays.py), and
+    the server, the manager and the programs of `env` are in a session of
+    their own (session.py), removed by close()."""
 
     def __init__(self, wm="openbox", screen=SCREEN, resources=None, server_prefix=()):
         self.screen = screen
