@@ -299,14 +299,22 @@ def choose(display, geometry, top, item=None, before_item=None):
     if item is None:
         return
     x, y = items[top]
-    shot = display.screenshot()
-    dark = [(px, py) for py in range(y + 8, y + 100) for px in range(x - 8, x + 120)
-            if max(shot.at(px, py)) < 110]
-    lines = clusters([p[1] for p in dark], 3)
+    seen = []
     listed = len(menu()[top][1])
-    if len(lines) != listed:
+
+    def drop_down_lines():
+        """The drop-down's lines of text, once it shows them all: on a busy
+        machine it may open well after the click."""
+        shot = display.screenshot()
+        dark = [(px, py) for py in range(y + 8, y + 100) for px in range(x - 8, x + 120)
+                if max(shot.at(px, py)) < 110]
+        seen[:] = clusters([p[1] for p in dark], 3)
+        return len(seen) == listed and list(seen)
+    try:
+        lines = wait_for(drop_down_lines, 5, interval=0.1)
+    except AssertionError:
         raise AssertionError("the drop-down shows %d items, the menu table %s lists %d"
-                             % (len(lines), MENU_TABLE, listed))
+                             % (len(seen), MENU_TABLE, listed)) from None
     a, b = lines[item]
     if before_item:
         before_item()
