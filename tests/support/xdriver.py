@@ -278,13 +278,21 @@ def clusters(values, gap):
 
 
 def menu_bar_items(display, geometry):
-    """Screen centres of a window's menu-bar items, from the dark pixels of their text."""
+    """Screen centres of a window's menu-bar items, from the dark pixels of
+    their text, once the bar is drawn: a compositing manager (mutter) shows
+    a window black until its program has painted it, which a slow (as a
+    sanitized) program on a loaded machine does well after it is mapped."""
     x, y, w, _ = geometry
-    shot = display.screenshot()
-    dark = [(px, py) for py in range(y, y + 24) for px in range(x, x + w)
-            if max(shot.at(px, py)) < 110]
-    if not dark:
-        raise AssertionError("no menu bar text")
+
+    def text():
+        shot = display.screenshot()
+        dark = [(px, py) for py in range(y, y + 24) for px in range(x, x + w)
+                if max(shot.at(px, py)) < 110]
+        return 0 < len(dark) < w * 24 // 2 and dark
+    try:
+        dark = wait_for(text, 10, interval=0.1)
+    except AssertionError:
+        raise AssertionError("no menu bar text") from None
     rows = [p[1] for p in dark]
     centre_y = (min(rows) + max(rows)) // 2
     return [((a + b) // 2, centre_y) for a, b in clusters([p[0] for p in dark], 8)]
@@ -313,8 +321,12 @@ def choose(display, geometry, top, item=None, before_item=None):
     try:
         lines = wait_for(drop_down_lines, 5, interval=0.1)
     except AssertionError:
-        raise AssertionError("the drop-down shows %d items, the menu table %s lists %d"
-                             % (len(seen), MENU_TABLE, listed)) from None
+        shots = os.environ.get("E2E_SHOTS")
+        if shots:  # what the screen showed instead, for whoever reads the failure
+            display.screenshot(os.path.join(shots, "no-drop-down-%d.png" % os.getpid()))
+        raise AssertionError("the drop-down shows %d items, the menu table %s lists %d "
+                             "(clicked at %d,%d of %s)"
+                             % (len(seen), MENU_TABLE, listed, x, y, items)) from None
     a, b = lines[item]
     if before_item:
         before_item()
