@@ -7,6 +7,7 @@ publishes nothing (twm), from its frame window in the window tree.
 
     placement.py VELTRANO FRAMES_DIR [unittest arguments]
 """
+import os
 import re
 import signal
 import subprocess
@@ -45,6 +46,16 @@ SETUPS = {
     "scaled by 1.5": ("openbox", {"QT_SCALE_FACTOR": "1.5"}, None, LARGE,
                       (573, 266, 718, 532), True),
 }
+
+
+def shard(setups):
+    """The set-ups of PLACEMENT_SHARD=I/N, every Nth from the Ith (CTest runs
+    the table in parts side by side, tests/CMakeLists.txt); all without it."""
+    part = os.environ.get("PLACEMENT_SHARD")
+    if not part:
+        return setups
+    i, n = (int(v) for v in part.split("/"))
+    return setups[i::n]
 
 
 class Placement(unittest.TestCase):
@@ -102,7 +113,9 @@ class Placement(unittest.TestCase):
         """Each set-up twice: a window manager showing its very first window
         may answer the frame request late and has the window corrected once;
         one that has shown windows before shows it at once where it answers."""
-        for name, (wm, env, resources, screen, outer, at_once) in SETUPS.items():
+        chosen = shard(list(SETUPS.items()))
+        self.assertTrue(chosen, "no set-up in this part of the table")
+        for name, (wm, env, resources, screen, outer, at_once) in chosen:
             with self.subTest(name):
                 display = Display(wm, screen, resources)
                 try:
