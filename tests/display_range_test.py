@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """VELTRANO_TEST_DISPLAYS=FIRST-LAST: what it accepts, and that Xvfb and
-weston's Xwayland then take numbers in the range only, and fail saying so
-when the range is full.
+the Xwayland of weston and mutter then take numbers in the range only, and
+fail saying so when the range is full.
 
     display_range_test.py [unittest arguments]
 """
@@ -13,9 +13,10 @@ from unittest import mock
 import displays
 from displays import VARIABLE, candidates, display_range
 from needs import require
+from sessions import Session
 from xdriver import Display, WestonDisplay
 
-require("Xvfb", "weston", "Xwayland")
+require("Xvfb", "weston", "Xwayland", "mutter", "dbus-run-session")
 
 
 def taken(number):
@@ -87,6 +88,16 @@ class Servers(unittest.TestCase):
                     WestonDisplay()
             finally:
                 xvfb.close()
+
+    def test_mutters_xwayland_takes_the_range(self):
+        # Two numbers: its Xwayland's public one and a private one.
+        first = free_numbers(2)
+        with self.in_range(first, first + 1):
+            mutter = Session("mutter")
+            try:
+                self.assertEqual(mutter.x_env["DISPLAY"], ":%d" % first)
+            finally:
+                mutter.close()
 
     def test_a_range_without_the_library_is_an_error(self):
         with self.in_range(7000, 7001), mock.patch.dict(os.environ,

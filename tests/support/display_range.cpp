@@ -94,6 +94,19 @@ int Open(const char* name, OpenFunction* real, const char* path, int flags, mode
 
 }  // namespace
 
+// mutter gives up after 50 numbers, too few to reach a range far from 0:
+// there its own override of the first number to try, which its tests use,
+// starts it at FIRST.
+__attribute__((constructor)) void StartMutterAtTheRange() {
+    const Range range = GetRange();
+    using Override = void (*)(int);
+    auto* const start_at =
+        reinterpret_cast<Override>(dlsym(RTLD_DEFAULT, "meta_xwayland_override_display_number"));
+    if (range.first >= 0 && start_at != nullptr) {
+        start_at(static_cast<int>(range.first));
+    }
+}
+
 // The C library's entry points, as the compositor calls them; their
 // parameters are named as everywhere here, not with the library's reserved
 // names.

@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import time
 
+from displays import xwayland_in_range
 from xdriver import stop_group, wait_for
 
 SESSION_TOOLS = ("dbus-run-session", "dbus-send", "mutter", "kwin_wayland", "Xwayland")
@@ -47,11 +48,13 @@ class Session:
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
             env.pop(name, None)
         with open(self.log, "w") as log:
-            # The session bus's address noted for the test's own D-Bus calls.
+            # The session bus's address noted for the test's own D-Bus calls;
+            # mutter chooses its Xwayland's display number itself.
             self.process = subprocess.Popen(
                 ["dbus-run-session", "--", "sh", "-c",
                  'echo "$DBUS_SESSION_BUS_ADDRESS" >"$0"; exec "$@"', bus] + command,
-                env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+                env=xwayland_in_range(env) if kind == "mutter" else env, stdout=log,
+                stderr=subprocess.STDOUT, start_new_session=True)
         try:
             wait_for(lambda: os.path.exists(os.path.join(self.runtime, SOCKET)) and
                      read(bus).strip(), 30, 0.1)
