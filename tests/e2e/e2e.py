@@ -322,7 +322,8 @@ class E2E(unittest.TestCase):
         them a display whose server lacks the screen named, a platform no
         plugin has, and scale factors that cannot work."""
         free = next(n for n in range(4000, 5000) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
-        bare = {k: v for k, v in os.environ.items()
+        # The display's session (its cookie lets the program reach our server).
+        bare = {k: v for k, v in self.display.env.items()
                 if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
                              "QT_SCALE_FACTOR")}
         ours = self.display.env["DISPLAY"]  # one screen, 1024 x 768
