@@ -40,7 +40,8 @@ std::string WaylandName() {
 // name asks for (":0.7" on a one-screen server), or as the toolkit needs it.
 enum class XReach { kNone, kNoScreen, kReached };
 
-XReach XReachable(const std::string& name, int& screen) {
+// A reached connection is handed to `kept`, not closed.
+XReach XReachable(const std::string& name, int& screen, void*& kept) {
     screen = 0;
     xcb_connection_t* connection = xcb_connect(name.c_str(), &screen);
     XReach reach = XReach::kNone;
@@ -51,7 +52,11 @@ XReach XReachable(const std::string& name, int& screen) {
                     : XReach::kNoScreen;
     else if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
         reach = XReach::kNoScreen;
-    xcb_disconnect(connection);
+    if (reach == XReach::kReached) {
+        kept = connection;
+    } else {
+        xcb_disconnect(connection);
+    }
     return reach;
 }
 
@@ -93,11 +98,18 @@ TDisplayProbe::TDisplayProbe(int argc, char** argv) {
     if (!xDisplayGiven_ && Env("DISPLAY") != nullptr) xDisplay_ = Env("DISPLAY");
 }
 
+TDisplayProbe::~TDisplayProbe() { Close(); }
+
+void TDisplayProbe::Close() {
+    if (xConnection_ != nullptr) xcb_disconnect(static_cast<xcb_connection_t*>(xConnection_));
+    xConnection_ = nullptr;
+}
+
 std::string TDisplayProbe::Unreachable() {
     if (!platformGiven_ && (Env("WAYLAND_DISPLAY") != nullptr || WaylandSession()) &&
         !xDisplay_.empty() && [this] {
             int screen = 0;
-            return XReachable(xDisplay_, screen) == XReach::kReached;
+            return XReachable(xDisplay_, screen, xConnection_) == XReach::kReached;
         }()) {
         chosen_ = "xcb";
         return std::string();
@@ -126,7 +138,7 @@ std::string TDisplayProbe::Unreachable() {
         if (name.empty()) continue;
         int screen = 0;
         const XReach reach = server == "xcb"
-                                 ? XReachable(name, screen)
+                                 ? XReachable(name, screen, xConnection_)
                                  : (WaylandReachable(name) ? XReach::kReached : XReach::kNone);
         if (reach == XReach::kReached) return std::string();
         tried.push_back(

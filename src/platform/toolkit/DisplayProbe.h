@@ -12,6 +12,9 @@
 class TDisplayProbe {
 public:
     TDisplayProbe(int argc, char** argv);
+    ~TDisplayProbe();
+    TDisplayProbe(const TDisplayProbe&) = delete;
+    TDisplayProbe& operator=(const TDisplayProbe&) = delete;
 
     // The line to say on standard error, after which the program ends with
     // exit status 1; empty when the toolkit can start.
@@ -31,10 +34,17 @@ public:
     // The X display the toolkit will open: -display, else DISPLAY.
     const std::string& XDisplay() const { return xDisplay_; }
 
+    // Closes the connection that reached the X server, once the toolkit has
+    // its own. Closed first, it could be the server's last client, and the
+    // server would reset itself (tens of milliseconds) before it answered
+    // the toolkit.
+    void Close();
+
 private:
     std::string UnknownPlatform(const std::string& program) const;
     static std::string BadScaleFactor(const std::string& program);
 
     std::string platform_, xDisplay_, chosen_, pluginPath_;
     bool platformGiven_ = false, xDisplayGiven_ = false;
+    void* xConnection_ = nullptr;
 };

@@ -30,12 +30,15 @@ TQtToolkit::TQtToolkit() = default;
 TQtToolkit::~TQtToolkit() = default;
 
 std::string TQtToolkit::Unreachable(int argc, char** argv) {
-    TDisplayProbe probe(argc, argv);
-    std::string unreachable = probe.Unreachable();
-    if (!unreachable.empty()) return unreachable;
+    probe_ = std::make_unique<TDisplayProbe>(argc, argv);
+    std::string unreachable = probe_->Unreachable();
+    if (!unreachable.empty()) {
+        probe_.reset();
+        return unreachable;
+    }
     // The toolkit opens the display the probe reached.
-    if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
-    TGuardedApplication::SetXDisplayName(probe.XDisplay());
+    if (!probe_->Platform().empty()) setenv("QT_QPA_PLATFORM", probe_->Platform().c_str(), 1);
+    TGuardedApplication::SetXDisplayName(probe_->XDisplay());
     return {};
 }
 
@@ -70,6 +73,7 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
         TGuardedApplication::NoBusOfItsOwn();
         app_ = std::make_unique<TGuardedApplication>(argc, argv);
     }
+    probe_.reset();
     TGuardedApplication::SetErrorHandler(hooks.onError);
     TGuardedApplication::SetQuitHandler([onEnd = hooks.onEnd] { onEnd(0); });
     QApplication::setQuitOnLastWindowClosed(false);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class TDisplayProbe;
 class TEndSignals;
 class TSystemTimers;
 
@@ -35,7 +36,8 @@ public:
     TSpans Line(TPoint from, TPoint to, int32_t penWidth, const TRect& clip) override;
 
 private:
-    std::unique_ptr<QApplication> app_;  // null where the process had one
+    std::unique_ptr<TDisplayProbe> probe_;  // its connection open until the toolkit has one
+    std::unique_ptr<QApplication> app_;     // null where the process had one
     std::unique_ptr<TEndSignals> endSignals_;
     TSystemTimers* timers_ = nullptr;  // made with the first timer, kept for the process
 };
