@@ -23,12 +23,14 @@ from needs import require
 from roll_model import ticks_to_stop
 from xdriver import SCREEN, X_TOOLS, Display, choose, menu_bar_items, read_bmp24
 
-require(*X_TOOLS, "wmctrl", "xmessage", "xev", "twm")
+require(*X_TOOLS, "wmctrl", "xmessage", "xev", "twm", "convert")
 
 EXE = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
 del sys.argv[1:3]
 SHOTS = os.path.abspath(os.environ.get("E2E_SHOTS", "e2e-shots"))
+ICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "app",
+                    "MAINICON.bmp")
 CAPTION = "  Veltrano"
 DESKTOP_ID = "org.veltrano.Veltrano"
 WINDOW = (204, 204, 204)
@@ -83,12 +85,33 @@ class E2E(unittest.TestCase):
         self.assertTrue(ring, "no rings")
         return min(p[0] for p in ring) - 20, min(p[1] for p in ring) - 20
 
+    def window_icon(self, wid):
+        """The window's _NET_WM_ICON: (width, height, ARGB words) of each size it has."""
+        out = self.display.out("xprop", "-id", str(wid), "-notype", "-f", "_NET_WM_ICON", "32c",
+                               "_NET_WM_ICON")
+        self.assertIn("=", out, "no window icon")
+        words, icons = [int(v) for v in out.split("=", 1)[1].split(",")], []
+        while len(words) >= 2:
+            w, h = words[:2]
+            icons.append((w, h, words[2:2 + w * h]))
+            words = words[2 + w * h:]
+        return icons
+
+    def main_icon(self):
+        """The program's icon bitmap as _NET_WM_ICON holds it, decoded by ImageMagick."""
+        raw = subprocess.run(["convert", ICON, "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True).stdout
+        pixels = [0xFF000000 | raw[i] << 16 | raw[i + 1] << 8 | raw[i + 2]
+                  for i in range(0, len(raw), 3)]
+        return [(32, 32, pixels)]
+
     def test_starts_with_layout_and_quits(self):
         wid = self.start_main_window()
         left, right, top, bottom = self.display.frame_extents(wid)
         x, y, w, h = self.geo
         self.assertEqual((x - left, y - top, w + left + right, h + top + bottom),
                          (382, 177, 479, 355))
+        self.assertEqual(self.window_icon(wid), self.main_icon())
         shot = self.display.screenshot(SHOTS + "/started.png")
         for px, py in [(x + 10, y + h - 10), (x + w // 2, y + h // 2), (x + w - 5, y + 40)]:
             self.assertEqual(shot.at(px, py), WINDOW)

@@ -16,6 +16,7 @@
 #include "platform/toolkit/StartRoom.h"
 #include "platform/toolkit/SystemTimers.h"
 #include "platform/toolkit/ToolkitMessages.h"
+#include "platform/toolkit/WindowIcon.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -78,7 +79,7 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
     TGuardedApplication::SetQuitHandler([onEnd = hooks.onEnd] { onEnd(0); });
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName(Q(hooks.title));
-    QIcon icon(QStringLiteral(":/MAINICON"));
+    const QIcon icon = WindowIconFromBitmap(QStringLiteral(":/MAINICON"));
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
     // Nothing to save and nothing to ask when the session ends: the
     // program does not object, and ends when the session says so.
