@@ -12,25 +12,32 @@ and the program's wake-ups; the length of the whole run; peak memory. Times come
 a preloaded probe that notes when a program maps its window and hands pixels
 to the server; CPU time from /proc/PID/task/*/schedstat, wake-ups from the
 threads' voluntary context switches. Then, in more interleaved rounds of
-start-ups alone, start-up to the window being mapped and to its first paint.
+start-ups alone, start-up to the window being mapped and to its first paint:
+under openbox, under no window manager and under one that never answers the
+frame request (fluxbox), each in an X server of its own
+(BENCH_STARTUP_MANAGERS names them; a manager not installed is left out). Every program gets the
+same D-Bus session bus, as on a desktop: without one, the toolkit would
+start a bus of its own for each start, and leave it behind.
 """
 import glob
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
 
+import xdriver
 from xdriver import Display, choose
 
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 # Start-up alone varies most from run to run: more rounds of it.
 STARTUP_ROUNDS = int(os.environ.get("BENCH_STARTUP_ROUNDS", "15"))
-# Start-up also under managers that answer the frame request differently:
-# fluxbox lists it and never answers.
-STARTUP_MANAGERS = os.environ.get("BENCH_STARTUP_MANAGERS", "fluxbox").split()
 TICKS_MEASURED = 30
+STARTUP_MANAGERS = os.environ.get("BENCH_STARTUP_MANAGERS", "openbox none fluxbox").split()
+# fluxbox as Debian starts it, where the tests' driver does not know it.
+xdriver.WINDOW_MANAGERS.setdefault("fluxbox", ["fluxbox"])
 PRESENTS = ("shm_put", "put")
 
 
@@ -206,9 +213,36 @@ def client_size(display, wid):
     return max(sizes, key=lambda s: s[0] * s[1]) if sizes else None
 
 
+def session_bus():
+    """A D-Bus session bus of its own: the process and its address."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return bus, bus.stdout.readline().strip()
+
+
+def start_ups(programs, frames, probe, bus, work, wm):
+    """STARTUP_ROUNDS interleaved rounds of start-ups alone under the manager `wm`
+    (None for none), in an X server of its own."""
+    display = Display(wm=wm)
+    display.work = work
+    display.env["DBUS_SESSION_BUS_ADDRESS"] = bus
+    try:
+        for p in programs:  # the server's and the caches' first start, not counted
+            start_up(display, p, frames, probe)
+        starts = {p.name: [] for p in programs}
+        for i in range(STARTUP_ROUNDS):
+            for p in programs[i % 3:] + programs[:i % 3]:
+                starts[p.name].append(start_up(display, p, frames, probe))
+        return starts
+    finally:
+        display.close()
+
+
 def main(veltrano, qt_window, xlib_window, probe, frames, out):
+    bus, address = session_bus()
     display = Display()
-    display.work = os.path.dirname(os.path.abspath(out))
+    work = display.work = os.path.dirname(os.path.abspath(out))
+    display.env["DBUS_SESSION_BUS_ADDRESS"] = address
     try:
         def roll(wid, mark):
             choose(display, display.geometry(wid), 0, 2, before_item=mark)
@@ -239,27 +273,23 @@ def main(veltrano, qt_window, xlib_window, probe, frames, out):
         for i in range(ROUNDS):  # interleaved, each in turn first, on the same machine
             for p in programs[i % 3:] + programs[:i % 3]:
                 rows[p.name].append(measure(display, p, frames, probe, display.xvfb.pid))
-        starts = {p.name: [] for p in programs}
-        for i in range(STARTUP_ROUNDS):
-            for p in programs[i % 3:] + programs[:i % 3]:
-                starts[p.name].append(start_up(display, p, frames, probe))
+        display.close()
+        display = None
         by_manager = {}
-        for wm in STARTUP_MANAGERS:
-            other = Display(wm)
-            other.work = display.work
-            try:
-                by_manager[wm] = {p.name: [] for p in programs[:2]}
-                for i in range(STARTUP_ROUNDS):
-                    for p in programs[:2][i % 2:] + programs[:2][:i % 2]:
-                        by_manager[wm][p.name].append(start_up(other, p, frames, probe))
-            finally:
-                other.close()
+        for name in STARTUP_MANAGERS:
+            if name == "none" or shutil.which(xdriver.WINDOW_MANAGERS[name][0]):
+                by_manager[name] = start_ups(programs, frames, probe, address, work,
+                                             None if name == "none" else name)
         with open(out, "w") as f:
             json.dump({"rounds": ROUNDS, "startup_rounds": STARTUP_ROUNDS, "client_size": size,
-                       "window_size": inner, "all": rows, "startup": starts,
+                       "window_size": inner, "all": rows,
+                       "startup": by_manager.get("openbox") or next(iter(by_manager.values())),
                        "startup_by_manager": by_manager}, f, indent=1)
     finally:
-        display.close()
+        if display is not None:
+            display.close()
+        bus.terminate()
+        bus.wait(10)
 
 
 if __name__ == "__main__":
