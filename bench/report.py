@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Turns the benchmark results of one run into docs/benchmarks.md: report.py RESULTS_DIR"""
+import glob
 import json
 import os
 import platform
@@ -66,16 +67,21 @@ def verdict(value, limit, what):
     return ("met" if value <= limit else "**not met**") + ": %s" % what
 
 
+RUNS = program.get("bench_runs", 1)
 lines = ["<!-- SPDX-License-Identifier: MIT -->", "# Benchmarks", "",
-         "Figures from one run of `bench/run.sh` on: %s." % machine(),
+         "Figures from %s of `bench/run.sh` on: %s." % (
+             "one run" if RUNS == 1 else "%d runs" % RUNS, machine()),
          "Every comparison is a ratio of figures taken in the same run; each figure is the",
-         "median over the rounds with its range (lowest–highest) in brackets.", ""]
+         "median over the rounds of every run with its range (lowest–highest) in brackets,",
+         "so that a run of its own falls within it.", ""]
 
 # The frame reader's and the sparse frames' sections come from their own
 # modules.
 import reader_section  # noqa: E402 (after the page's head, as they fill it)
 import sparse_frames  # noqa: E402
-lines += list(reader_section.section(results)) + [""]
+# The reader's section takes each run's own results where there are several.
+run_dirs = sorted(glob.glob(os.path.join(results, "run-*"))) or [results]
+lines += list(reader_section.section(*run_dirs)) + [""]
 lines += list(sparse_frames.section(results)) + [""]
 
 tick = {k: values("veltrano", k) for k in rows["veltrano"][0]}
@@ -146,8 +152,9 @@ lines += ["### Start-up and memory", "",
           "paint: each X window it mapped (veltrano's client area is one of its own) handed",
           "pixels, its six frames read by then. Over %d more interleaved rounds of start-ups"
           % len(starts["veltrano"]),
-          "alone. The CPU time a start took, counted 1.5 s after the window appeared, and",
-          "peak resident memory (`VmHWM`) at the end of the run, are from the rounds above.",
+          "alone, under openbox (other managers below). The CPU time a start took, counted",
+          "1.5 s after the window appeared, and peak resident memory (`VmHWM`) at the end",
+          "of the run, are from the rounds above.",
           "The plain Qt program reads its frames with `QImage`, as such a program would.",
           "",
           "| | " + " | ".join(LABELS[n] for n in NAMES) + " | veltrano ÷ plain Qt |",
@@ -164,35 +171,56 @@ fastest = [min(values(n, "start_to_first_paint_ms")) for n in ("veltrano", "qt")
 lines += ["", "The least disturbed start of each, the fastest of its rounds, to the first whole",
           "paint: veltrano %.1f ms, the plain Qt program %.1f ms, %.2f×." % (
               fastest[0], fastest[1], fastest[0] / fastest[1]),
-          "", "Goals: first paint ≤ 1.0× the plain Qt program's — %s; peak memory ≤ 1.05× it — %s."
-          % (verdict(median(paint), 1.0, "%.2f× (median of the rounds' ratios)" % median(paint)),
-             verdict(median(memory), 1.05, "%.3f×" % median(memory))),
+          "", "Goal: peak memory ≤ 1.05× the plain Qt program's — %s."
+          % verdict(median(memory), 1.05, "%.3f×" % median(memory)),
           "The bare Xlib program starts in a fraction of either: no toolkit to load, no fonts,",
-          "no menu bar.", "",
-          "What veltrano does at start-up beyond the plain Qt program: it reads its frames",
-          "with its own reader (a few microseconds), sets its window icon, and has the toolkit",
-          "make one more X window, its client area's own, whose pixel format it asks the",
-          "server for (one round trip) before it attaches the surface's shared memory (one",
-          "more); then it shows the window at its outer size and resizes it once the window",
-          "manager has told the frame, as it always has."]
-for wm, runs in sorted(program.get("startup_by_manager", {}).items()):
-    each = [a["start_to_first_paint_ms"] / b["start_to_first_paint_ms"]
-            for a, b in zip(runs["veltrano"], runs["qt"])]
-    mapped = figure([r["start_to_map_ms"] for r in runs["veltrano"]])
-    lines += ["", "Under %s, over %d interleaved rounds: to the window mapped veltrano %s ms, the"
-              % (wm, len(runs["veltrano"]), mapped),
-              "plain Qt program %s ms; to the first whole paint %s ms against %s ms, %s."
-              % (figure([r["start_to_map_ms"] for r in runs["qt"]]),
-                 figure([r["start_to_first_paint_ms"] for r in runs["veltrano"]]),
-                 figure([r["start_to_first_paint_ms"] for r in runs["qt"]]), ratio(each))]
-if median(paint) > 1.0:
-    lines += ["A profile of a start (`perf record`, `strace -c`) finds the difference in the",
-              "kernel rather than in veltrano's code: more X traffic, the second window's",
-              "events and replies and the resize once the frame is known, each handed between",
-              "Qt's X reader thread and the main thread (futex and poll calls). What would",
-              "close it: making the client area's X window directly through xcb, selecting",
-              "only its exposures, rather than as a native toolkit window; and showing the",
-              "window at its final size, so that it is laid out and painted once."]
+          "no menu bar.", ""]
+
+# Start-up under each window manager, each in an X server of its own.
+MANAGER_LABELS = {"none": "no window manager", "openbox": "openbox",
+                  "fluxbox": "fluxbox (lists the frame request, never answers)"}
+STARTUP_GOALS = {"none": 0.9, "openbox": 0.9}
+by_manager = program.get("startup_by_manager", {})
+if by_manager:
+    lines += ["#### Start-up under each window manager", "",
+              "Start-ups alone, %d interleaved rounds under each (in an X server of its own,"
+              % len(next(iter(by_manager.values()))["veltrano"]),
+              "each program started once first, not counted), to the first whole paint; the",
+              "ratio is taken round by round. Every program gets the same D-Bus session bus,",
+              "as on a desktop.", "",
+              "| window manager | veltrano, ms | plain Qt Widgets, ms | bare Xlib, ms "
+              "| veltrano ÷ plain Qt | goal |", "|---|---:|---:|---:|---:|---|"]
+    missed = []
+    for name, table_ in by_manager.items():
+        def paints(n):
+            return [r["start_to_first_paint_ms"] for r in table_[n]]
+        r = [a / b for a, b in zip(paints("veltrano"), paints("qt")) if b]
+        limit = STARTUP_GOALS.get(name, 1.0)
+        if median(r) > limit:
+            missed.append("%s %.2f×" % (name, median(r)))
+        met = "met" if median(r) <= limit else "**not met**"
+        lines.append("| %s | %s | %s | %s | %s | ≤ %.1f×: %s |" % (
+            MANAGER_LABELS.get(name, name), figure(paints("veltrano")), figure(paints("qt")),
+            figure(paints("xlib")), ratio(r), limit, met))
+    lines += ["", "Where veltrano is slower than the plain Qt program at start-up: %s." % (
+        ", ".join(missed) if missed else "nowhere in this run"), ""]
+
+lines += ["What veltrano does at start-up beyond the plain Qt program: it sets its window",
+          "icon and has the toolkit make one more X window, its client area's own, whose",
+          "pixel format it asks the server for (one round trip) before it attaches the",
+          "surface's shared memory (one more); where a window manager runs, it asks the",
+          "manager for the frame's extents before it maps the window, and waits for the",
+          "answer, at most 10 ms (the fluxbox row). What it no longer does: it reads its",
+          "frames and its",
+          "window icon with its own reader (the plain Qt program's `QImage` asks every",
+          "image format plugin first, and for a name without a suffix the MIME database",
+          "too); and the connection with which it first checks that the X server answers",
+          "stays open until the toolkit has its own (closed first, it could be the",
+          "server's last client, and the server would reset itself before it answered the",
+          "toolkit: 20 ms and more with no window manager). Both programs still ask the",
+          "session bus for a global menu as their menu bar is made and set up the",
+          "accessibility bridge on it as their window is shown, and load the image format",
+          "plugins for the menu bar's extension arrow."]
 lines += ["",
           "### Idle, and the length of a run", "",
           "| | " + " | ".join(LABELS[n] for n in NAMES) + " |", "|---|---:|---:|---:|"]
@@ -216,6 +244,7 @@ if os.path.exists(wayland_path):
     lines += list(wayland_section.section(load("wayland.json"), x_peak)) + [""]
 
 lines += ["Reproduce with `bench/run.sh` (it installs what it needs, builds a release build",
-          "in `build/bench` and rewrites this file). On a machine busy with other work the",
-          "ranges widen; the ratios of one run still compare like with like."]
+          "in `build/bench`, runs every benchmark `BENCH_RUNS` times, 3 unless told, and",
+          "rewrites this file). On a machine busy with other work the ranges widen; the",
+          "ratios of one run still compare like with like."]
 print("\n".join(lines))

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds and runs every benchmark in one go, so that the ratios hold on a
-# noisy machine, and writes the page to docs/benchmarks.md.
+# Builds and runs every benchmark, BENCH_RUNS times (3 unless told), and
+# writes the page to docs/benchmarks.md: each figure the median over the
+# rounds of every run, each ratio taken within a run, so that a run of its
+# own falls inside the ranges the page gives.
 #   bench/run.sh [OUT.md]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,8 +17,10 @@ cmake --build "$build" -j "$(nproc)" \
     veltrano-frames wayland_window wayland_probe remote_control
 
 results="$build/results"
+runs="${BENCH_RUNS:-3}"
 # The tests' Python helpers drive the X server for the program benchmarks.
 export PYTHONPATH="$root/tests/support${PYTHONPATH:+:$PYTHONPATH}"
+rm -rf "$results"
 mkdir -p "$results"
 # Repetitions interleaved at random, so that a machine slowing down or
 # speeding up meanwhile does not favour one side of a ratio. The 8192²
@@ -25,20 +29,28 @@ mkdir -p "$results"
 # while, which under a hypervisor costs many times as much to write.
 reader=("$build/bench/reader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
         --benchmark_enable_random_interleaving=true --benchmark_format=json)
-"${reader[@]}" --benchmark_filter=-reader/load/ >"$results/reader.json"
-"${reader[@]}" --benchmark_filter=reader/load/ >"$results/reader_load.json"
-python3 "$root/bench/reader_memory.py" "$build/veltrano-frames" "$root/frames" \
-    "$results/reader_memory.json"
-QT_QPA_PLATFORM=offscreen "$build/bench/tick_bench" --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true --benchmark_format=json >"$results/tick.json"
-python3 "$root/bench/program_bench.py" "$build/veltrano" "$build/bench/qt_window" \
-    "$build/bench/xlib_window" "$build/bench/libpresent_probe.so" "$root/frames" \
-    "$results/program.json"
-python3 "$root/bench/wayland_bench.py" "$build/veltrano" "$build/bench/qt_window" \
-    "$build/bench/wayland_window" "$build/bench/libwayland_probe.so" \
-    "$build/tests/libremote_control.so" "$root/frames" "$results/wayland.json"
-python3 "$root/bench/sparse_frames.py" "$build/veltrano" "$root/frames" "$results/sparse.json" \
-    >/dev/null
+run_dirs=()
+for ((run = 1; run <= runs; run++)); do
+    run_dir="$results/run-$run"
+    run_dirs+=("$run_dir")
+    mkdir -p "$run_dir"
+    "${reader[@]}" --benchmark_filter=-reader/load/ >"$run_dir/reader.json"
+    "${reader[@]}" --benchmark_filter=reader/load/ >"$run_dir/reader_load.json"
+    python3 "$root/bench/reader_memory.py" "$build/veltrano-frames" "$root/frames" \
+        "$run_dir/reader_memory.json"
+    QT_QPA_PLATFORM=offscreen "$build/bench/tick_bench" --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_format=json >"$run_dir/tick.json"
+    python3 "$root/bench/program_bench.py" "$build/veltrano" "$build/bench/qt_window" \
+        "$build/bench/xlib_window" "$build/bench/libpresent_probe.so" "$root/frames" \
+        "$run_dir/program.json"
+    python3 "$root/bench/wayland_bench.py" "$build/veltrano" "$build/bench/qt_window" \
+        "$build/bench/wayland_window" "$build/bench/libwayland_probe.so" \
+        "$build/tests/libremote_control.so" "$root/frames" "$run_dir/wayland.json"
+    python3 "$root/bench/sparse_frames.py" "$build/veltrano" "$root/frames" "$run_dir/sparse.json" \
+        >/dev/null
+done
+# The reader's section reads each run's own files; the rest, merged.
+python3 "$root/bench/merge_runs.py" "$results" "${run_dirs[@]}"
 python3 "$root/bench/report.py" "$results" >"$results/benchmarks.md"
 cat "$results/benchmarks.md" >"$out"
 echo "wrote $out"
