@@ -93,15 +93,16 @@ class Session(unittest.TestCase):
     def wait_for(condition, seconds):
         return Display.wait_for(condition, seconds)
 
-    def remote(self, *commands):
-        """Runs the commands in the program; their answers."""
+    def remote(self, *commands, seconds=5):
+        """Runs the commands in the program; their answers, awaited for
+        `seconds`."""
         with open(self.commands, "w") as f:
             f.write("\n".join(commands) + "\n")
         self.signals += 1
         self.program.send_signal(signal.SIGUSR1)
         done = "done %d" % self.signals
         out = self.commands + ".out"
-        text = self.wait_for(lambda: done in text_of(out) and text_of(out), 5)
+        text = self.wait_for(lambda: done in text_of(out) and text_of(out), seconds)
         answers = text.split(done)[0].strip().splitlines()
         time.sleep(0.3)  # presented, and the compositor has repainted
         return answers[-len(commands):]
@@ -232,10 +233,12 @@ class Wayland(Session):
                             for y in range(bar_height) for x in range(self.size[0])]
                 before = bar(self.shot("menu-bar-before"))
                 window = self.remote("window")[0].split()
-                self.remote("resize %d %d" % (size, size))
+                # Under the sanitizer, failing to back so large a window
+                # takes its allocator several seconds.
+                self.remote("resize %d %d" % (size, size), seconds=30)
                 time.sleep(1.0)
                 self.assertIsNone(self.program.poll(), "ended at %d x %d" % (size, size))
-                self.remote("resize %s %s" % (window[1], window[2]))
+                self.remote("resize %s %s" % (window[1], window[2]), seconds=30)
                 self.wait_for(lambda: self.client_size() == self.size, 5)
                 time.sleep(0.5)
                 self.remote("item Действия Круг")
