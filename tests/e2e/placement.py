@@ -82,13 +82,7 @@ class Placement(unittest.TestCase):
         published = display.frame_extents(wid)
         if published:
             return published
-        top = wid
-        while True:
-            tree = display.out("xwininfo", "-tree", "-id", str(top))
-            parent = int(tree.split("Parent window id:")[1].split()[0], 16)
-            if parent == int(tree.split("Root window id:")[1].split()[0], 16):
-                break
-            top = parent
+        top = display.top_level(wid)
         if top == wid:
             return (0, 0, 0, 0)
         info = display.out("xwininfo", "-id", str(top))

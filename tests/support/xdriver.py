@@ -191,10 +191,25 @@ class Display:
             return None
         return tuple(int(v) for v in text.split("=")[1].split(","))
 
+    def parent_and_root(self, wid):
+        """The window that holds `wid` (a window manager's frame, or the
+        root) and the root."""
+        tree = self.out("xwininfo", "-tree", "-id", str(wid))
+        return tuple(int(tree.split(label)[1].split()[0], 16)
+                     for label in ("Parent window id:", "Root window id:"))
+
     def parent(self, wid):
         """The window that holds `wid`: a window manager's frame, or the root."""
-        tree = self.out("xwininfo", "-tree", "-id", str(wid))
-        return int(tree.split("Parent window id:")[1].split()[0], 16)
+        return self.parent_and_root(wid)[0]
+
+    def top_level(self, wid):
+        """The root's child that holds `wid`: its frame window, or `wid`
+        itself where no manager framed it."""
+        while True:
+            parent, root = self.parent_and_root(wid)
+            if parent == root:
+                return wid
+            wid = parent
 
     def screenshot(self, save_as=None, window="root"):
         raw = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"],
