@@ -66,7 +66,6 @@ public:
     virtual void Show(TShowState state) = 0;
     virtual void Hide() = 0;
     virtual bool Visible() const = 0;
-    virtual void SetCaption(const std::string& caption) = 0;
     virtual int32_t ClientWidth() const = 0;
     virtual int32_t ClientHeight() const = 0;
     // The outer size changed by what the client area's must change.

@@ -41,10 +41,6 @@ void THeadlessWindow::Hide() {
     calls.push_back("Hide");
 }
 
-void THeadlessWindow::SetCaption(const std::string& caption) {
-    calls.push_back("SetCaption " + caption);
-}
-
 int32_t THeadlessWindow::ClientWidth() const {
     return std::max(0, outer.Right - outer.Left - 2 * kFrame);
 }

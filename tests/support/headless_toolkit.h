@@ -24,7 +24,6 @@ public:
     void Show(TShowState state) override;
     void Hide() override;
     bool Visible() const override { return visible; }
-    void SetCaption(const std::string& caption) override;
     int32_t ClientWidth() const override;
     int32_t ClientHeight() const override;
     void SetClientSize(int32_t width, int32_t height) override;

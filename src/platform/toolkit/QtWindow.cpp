@@ -42,8 +42,6 @@ void TQtWindow::Hide() { window_->hide(); }
 
 bool TQtWindow::Visible() const { return window_->isVisible(); }
 
-void TQtWindow::SetCaption(const std::string& caption) { window_->setWindowTitle(Q(caption)); }
-
 int32_t TQtWindow::ClientWidth() const { return window_->Client()->width(); }
 
 int32_t TQtWindow::ClientHeight() const { return window_->Client()->height(); }
