@@ -107,6 +107,16 @@ __attribute__((constructor)) void StartMutterAtTheRange() {
     }
 }
 
+namespace {
+
+// The mode that follows the flags where they make a file.
+mode_t ModeArgument(int flags, va_list arguments) {
+    const bool makes = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    return makes ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+
 // The C library's entry points, as the compositor calls them; their
 // parameters are named as everywhere here, not with the library's reserved
 // names.
@@ -115,26 +125,20 @@ extern "C" {
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 __attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
     static OpenFunction real = nullptr;
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
     return Open("open", &real, path, flags, mode);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 __attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
     static OpenFunction real = nullptr;
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
     return Open("open64", &real, path, flags, mode);
 }
 }
