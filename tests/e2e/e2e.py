@@ -43,6 +43,7 @@ class E2E(unittest.TestCase):
     def setUp(self):
         self.display = Display()
         self.program = None
+        self.said = None
 
     def tearDown(self):
         if self.program and self.program.poll() is None:
@@ -50,20 +51,49 @@ class E2E(unittest.TestCase):
             self.program.wait()
         self.display.close()
 
-    def start(self, cwd=FRAMES, env=None, args=(), ignored=(), stderr=subprocess.DEVNULL):
+    def start(self, cwd=FRAMES, env=None, args=(), ignored=(), stderr=None):
         """The program, with the end signals at their default action but
-        those `ignored`, whatever this test was started with."""
+        those `ignored`, whatever this test was started with. What it says
+        goes to `stderr`, or to a file that a failure to show the window
+        quotes (main_window)."""
         def dispositions():
             for sig in END_SIGNALS:
                 signal.signal(sig, signal.SIG_IGN if sig in ignored else signal.SIG_DFL)
+        if self.program and self.program.poll() is None:  # a subtest's, which failed
+            self.program.kill()
+            self.program.wait()
         self.program = subprocess.Popen([EXE, *args], cwd=cwd,
                                         env=dict(self.display.env, **(env or {})),
-                                        stdout=subprocess.DEVNULL, stderr=stderr,
+                                        stdout=subprocess.DEVNULL,
+                                        stderr=self.capture() if stderr is None else stderr,
                                         preexec_fn=dispositions)
+
+    def capture(self):
+        """A file for what the program says, which main_window quotes."""
+        self.said = tempfile.TemporaryFile("w+")
+        self.addCleanup(self.said.close)
+        return self.said
+
+    def main_window(self, seconds=30):
+        """The program's main window, once shown; a failure says whether
+        the program still runs and what it said."""
+        try:
+            return self.display.window(CAPTION, seconds)
+        except AssertionError:
+            said = ""
+            if self.said and not self.said.closed:
+                self.said.seek(0)
+                said = self.said.read()
+            raise AssertionError("no window %r in %d s; the program %s; it said: %r; the "
+                                 "windows: %s" % (CAPTION, seconds, "runs" if self.program.poll()
+                                                  is None else "ended with %d"
+                                                  % self.program.returncode,
+                                                  said, self.display.out("xwininfo", "-root",
+                                                                         "-tree")))
 
     def start_main_window(self, cwd=FRAMES, env=None, args=(), ignored=()):
         self.start(cwd, env, args, ignored)
-        self.wid = self.display.window(CAPTION)
+        self.wid = self.main_window()
         self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
         time.sleep(0.5)  # the outer size follows the frame once the manager tells it
         self.geo = self.display.geometry(self.wid)
@@ -239,7 +269,7 @@ class E2E(unittest.TestCase):
                 self.display.close()
                 self.display = Display(wm)
                 self.start()
-                self.display.window(CAPTION)
+                self.main_window()
                 time.sleep(0.5)
                 self.display.key("alt+F4")
                 self.assertEqual(self.wait_exit(), 0)
@@ -282,7 +312,7 @@ class E2E(unittest.TestCase):
             self.display.screenshot(SHOTS + "/missing-frames.png")
             self.display.run("xdotool", "windowactivate", "--sync", str(box))
             self.display.key("Return")
-            self.wid = self.display.window(CAPTION)
+            self.wid = self.main_window()
             time.sleep(0.5)
             self.geo = self.display.geometry(self.wid)
             self.assertEqual(len(self.menu_bar_items()), 2)
@@ -324,11 +354,11 @@ class E2E(unittest.TestCase):
                     make(os.path.join(work, "K0.bmp"))
                     self.start(cwd=work)
                     if boxed:
-                        box = self.display.window("veltrano", seconds=10)
+                        box = self.display.window("veltrano")
                         self.assertEqual(self.display.windows(CAPTION), [])
                         self.display.run("xdotool", "windowactivate", "--sync", str(box))
                         self.display.key("Return")
-                    self.wid = self.display.window(CAPTION, seconds=10)
+                    self.wid = self.main_window()
                     time.sleep(0.5)
                     self.assertEqual(self.display.windows("veltrano"), [], "one message at most")
                     self.geo = self.display.geometry(self.wid)
@@ -473,7 +503,7 @@ class E2E(unittest.TestCase):
             self.assertLessEqual(by + bh + bottom, SCREEN[1])
             self.display.run("xdotool", "windowactivate", "--sync", str(box))
             self.display.key("Return")
-            self.display.window(CAPTION)
+            self.main_window()
             self.program.terminate()
             self.program.wait(10)
         finally:

@@ -76,8 +76,8 @@ class Ending(e2e.E2E):
         env = dict(self.display.env, VELTRANO_BUS_TEST=mark.split(b"=")[1].decode())
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.program = subprocess.Popen([e2e.EXE], cwd=e2e.FRAMES, env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.display.window(CAPTION)
+                                        stdout=subprocess.DEVNULL, stderr=self.capture())
+        self.main_window()
         time.sleep(1.0)  # the toolkit's accessibility and theme look for the bus
         self.program.terminate()
         self.assertEqual(self.wait_exit(), 0)

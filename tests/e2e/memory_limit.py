@@ -89,8 +89,8 @@ class OutOfMemory(e2e.E2E):
             env["QT_XCB_NO_MITSHM"] = "1"  # Qt's own window memory from that allocator too
         self.program = subprocess.Popen([EXE], cwd=FRAMES, env=dict(self.display.env, **env),
                                         preexec_fn=limit_memory, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        self.wid = self.display.window(CAPTION)
+                                        stderr=self.capture())
+        self.wid = self.main_window()
         self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
         time.sleep(0.5)
         self.geo = self.display.geometry(self.wid)

@@ -115,8 +115,8 @@ class Placement(unittest.TestCase):
                 try:
                     for start in ("first", "second"):
                         with self.subTest(name, start=start):
-                            self.place_once(display, name, wm, env, outer,
-                                            at_once and start == "second")
+                            self.place_once(display, "%s, %s start" % (name, start), wm, env,
+                                            outer, at_once and start == "second")
                 finally:
                     display.close()
 
@@ -136,10 +136,19 @@ class Placement(unittest.TestCase):
                 self.assertEqual(len(seen), 1, "moved or resized after mapping: %s" % seen)
             else:
                 self.assertLessEqual(len(seen), 2, "more than one correction: %s" % seen)
-            shot = display.screenshot(SHOTS + "/placed-%s.png" % name.replace(" ", "-"))
-            # The client window is painted to its last pixel.
-            for px, py in [(x + w - 1, y + h - 1), (x, y + h - 1), (x + w // 2, y + h - 2)]:
-                self.assertEqual(shot.at(px, py), WINDOW, "client pixel %d,%d" % (px, py))
+            # The client window is painted to its last pixel, once a
+            # compositing manager (mutter) has caught up with it.
+            corners = [(x + w - 1, y + h - 1), (x, y + h - 1), (x + w // 2, y + h - 2)]
+            path = SHOTS + "/placed-%s.png" % re.sub(r"\W+", "-", name)
+            end = time.monotonic() + 5
+            while True:
+                shot = display.screenshot(path)
+                painted = [shot.at(px, py) for px, py in corners]
+                if painted == [WINDOW] * len(corners) or time.monotonic() > end:
+                    break
+                time.sleep(0.2)
+            self.assertEqual(painted, [WINDOW] * len(corners),
+                             "client pixels %s; looks %s" % (corners, seen))
             self.end(program)
             time.sleep(0.3)  # the manager forgets the window
         finally:

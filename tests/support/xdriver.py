@@ -173,7 +173,7 @@ class Display:
         ids = self.out("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name).split()
         return [int(i) for i in ids]
 
-    def window(self, name, seconds=10):
+    def window(self, name, seconds=30):
         return self.wait_for(lambda: (self.windows(name) or [None])[0], seconds)
 
     def geometry(self, wid):
