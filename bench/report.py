@@ -217,10 +217,14 @@ lines += ["What veltrano does at start-up beyond the plain Qt program: it sets i
           "too); and the connection with which it first checks that the X server answers",
           "stays open until the toolkit has its own (closed first, it could be the",
           "server's last client, and the server would reset itself before it answered the",
-          "toolkit: 20 ms and more with no window manager). Both programs still ask the",
-          "session bus for a global menu as their menu bar is made and set up the",
-          "accessibility bridge on it as their window is shown, and load the image format",
-          "plugins for the menu bar's extension arrow."]
+          "toolkit: 20 ms and more with no window manager). What it does ahead, on a",
+          "thread of its own while the main thread loads the toolkit and makes the window:",
+          "it reads the font configuration (fontconfig's files and caches) from the start,",
+          "and once the application object exists, loads the image format plugins that",
+          "the menu bar's extension arrow asks and fills the toolkit's font database, work",
+          "the plain Qt program does on its main thread as its menu bar is made. Both",
+          "programs still ask the session bus for a global menu as their menu bar is made",
+          "and set up the accessibility bridge on it as their window is shown."]
 lines += ["",
           "### Idle, and the length of a run", "",
           "| | " + " | ".join(LABELS[n] for n in NAMES) + " |", "|---|---:|---:|---:|"]

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/Timers.h"
 #include "platform/UserTexts.h"
+#include "platform/toolkit/StartAhead.h"
 #include "platform/toolkit/XFrame.h"
 #include "support/bmp_builder.h"
 #include "support/qt_support.h"
@@ -24,7 +25,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +113,46 @@ TEST(AccessKeys, GoToTheFirstFreeDigitOrLatinLetter) {
     EXPECT_EQ(CaptionWithAccessKey("Показать Круг[1]", 26), "Показать Круг[&1]");
     EXPECT_EQ(CaptionWithAccessKey("&Save", 1), "&Save");
     EXPECT_EQ(CaptionWithAccessKey("Выход", -1), "Выход");
+}
+
+namespace {
+int ThreadsOfThisProcess() {
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator()));
+}
+}  // namespace
+
+// The start-up work ahead has a thread of its own, which waits for the
+// application object and ends when told it never comes; under a limit of
+// address space it takes no thread (and its arena) from the toolkit. Each
+// case in a process of its own, with the limit set there.
+TEST(StartAhead, RunsOnAThreadOfItsOwnWhereTheAddressSpaceHasRoom) {
+    const struct {
+        const char* name;
+        rlim_t limit;
+        int threads;
+    } cases[] = {
+        {"no limit", RLIM_INFINITY, 1},
+        {"2 GiB", rlim_t(2) << 30, 1},
+        {"512 MiB", rlim_t(512) << 20, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                rlimit limit{};
+                getrlimit(RLIMIT_AS, &limit);
+                limit.rlim_cur = c.limit;
+                if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+                const int before = ThreadsOfThisProcess();
+                {
+                    TStartAhead ahead;  // never told of the application: it ends all the same
+                    if (ThreadsOfThisProcess() != before + c.threads) _exit(2);
+                }
+                _exit(ThreadsOfThisProcess() == before ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 // Loading turns every failure into the platform's error with its exact text.

@@ -13,6 +13,7 @@
 #include "platform/toolkit/QtText.h"
 #include "platform/toolkit/QtWindow.h"
 #include "platform/toolkit/Rasteriser.h"
+#include "platform/toolkit/StartAhead.h"
 #include "platform/toolkit/StartRoom.h"
 #include "platform/toolkit/SystemTimers.h"
 #include "platform/toolkit/ToolkitMessages.h"
@@ -52,6 +53,7 @@ std::string TQtToolkit::Refusal(int argc, char** argv, const std::string& progra
     if (!refusal.empty()) return refusal;
     if (!TStartRoom::Enough())
         return Format(msg::kNoRoomToStartFormat, program.c_str(), int(TStartRoom::kMiB));
+    ahead_ = std::make_unique<TStartAhead>();
     // The toolkit opens the display the probe reached.
     if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
     TGuardedApplication::SetXDisplayName(probe.XDisplay());
@@ -74,6 +76,7 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
         TGuardedApplication::NoBusOfItsOwn();
         app_ = std::make_unique<TGuardedApplication>(argc, argv);
     }
+    if (ahead_) ahead_->ApplicationMade();
     probe_.reset();
     TGuardedApplication::SetErrorHandler(hooks.onError);
     TGuardedApplication::SetQuitHandler([onEnd = hooks.onEnd] { onEnd(0); });
@@ -88,6 +91,7 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
 }
 
 void TQtToolkit::Stop() {
+    ahead_.reset();
     endSignals_.reset();
     TGuardedApplication::SetErrorHandler(nullptr);
     TGuardedApplication::SetQuitHandler(nullptr);
