@@ -59,6 +59,75 @@ std::vector<uint32_t> PixelsOf(const std::vector<uint8_t>& file) {
                                  r.image.pixels.get() + size_t(r.image.width) * r.image.height);
 }
 
+// Run-length data of every kind of piece at random (runs past the row's
+// end, literal runs, moves right and up, lines ended early), decoded as a
+// reader that writes pixel by pixel would: on narrow rows, on the widest
+// rows there are, and on a picture large enough to be streamed past the
+// caches.
+TEST(Reader, RunLengthDataDecodesPixelForPixel) {
+    const struct {
+        int32_t width, height;
+        uint16_t bits;
+    } cases[] = {
+        {37, 41, 8}, {37, 41, 4}, {bmp::kMaxSide, 3, 8}, {bmp::kMaxSide, 3, 4}, {2100, 2100, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.bits);
+        std::minstd_rand random(uint32_t(c.width) * 7 + c.bits);
+        const uint32_t colours = c.bits == 8 ? 256 : 16;
+        std::vector<uint32_t> palette(colours), want(size_t(c.width) * size_t(c.height), 0);
+        for (uint32_t i = 0; i < colours; ++i) palette[i] = 0xFF000000u | (i * 0x10203u);
+        const uint64_t w = uint64_t(c.width), h = uint64_t(c.height);
+        uint64_t x = 0, y = 0;
+        auto put = [&](uint64_t n, auto colourOf) {
+            for (uint64_t i = 0; i < n; ++i, ++x)
+                if (x < w && y < h) want[(h - 1 - y) * w + x] = palette[colourOf(i)];
+        };
+        BmpBytes data;
+        while (y < h) {
+            const uint32_t what = random() % 16;
+            if (what < 9) {  // a run, sometimes past the row's end
+                const uint8_t n = uint8_t(1 + random() % 255), v = uint8_t(random() % 256);
+                data.U8(n).U8(v);
+                put(n,
+                    [&](uint64_t i) { return c.bits == 8 ? v : (i % 2 == 0 ? v >> 4 : v & 15); });
+            } else if (what < 13) {  // a literal run
+                const uint8_t n = uint8_t(3 + random() % 60);
+                const size_t bytes = c.bits == 8 ? n : (n + 1u) / 2;
+                std::vector<uint8_t> in(bytes);
+                for (uint8_t& b : in) b = uint8_t(random() % 256);
+                data.U8(0).U8(n);
+                for (uint8_t b : in) data.U8(b);
+                if (bytes % 2 != 0) data.U8(0);
+                put(n, [&](uint64_t i) {
+                    return c.bits == 8 ? in[i] : (i % 2 == 0 ? in[i / 2] >> 4 : in[i / 2] & 15);
+                });
+            } else if (what < 14) {  // a move
+                const uint8_t right = uint8_t(random() % 40), up = uint8_t(random() % 3);
+                data.U8(0).U8(2).U8(right).U8(up);
+                x = std::min<uint64_t>(x + right, w);
+                y += up;
+            } else if (x >= w || what < 16) {  // the end of a line
+                data.U8(0).U8(0);
+                x = 0;
+                ++y;
+            }
+        }
+        data.U8(0).U8(1);
+        BmpBytes b;
+        b.FileHeader(54 + 4 * colours)
+            .InfoHeader(c.width, c.height, c.bits, c.bits == 8 ? 1 : 2, uint32_t(data.bytes.size()),
+                        colours);
+        for (uint32_t i = 0; i < colours; ++i)
+            b.Bgr0(uint8_t(palette[i] >> 16), uint8_t(palette[i] >> 8), uint8_t(palette[i]));
+        b.bytes.insert(b.bytes.end(), data.bytes.begin(), data.bytes.end());
+        const std::vector<uint32_t> got = PixelsOf(b.bytes);
+        ASSERT_EQ(got.size(), want.size());
+        const auto differs = std::mismatch(got.begin(), got.end(), want.begin());
+        EXPECT_TRUE(differs.first == got.end())
+            << "first difference at pixel " << (differs.first - got.begin());
+    }
+}
+
 TEST(Reader, CoreAndInformationHeadersGiveTheSamePicture) {
     EXPECT_EQ(PixelsOf(Core24()), PixelsOf(Info24()));
     EXPECT_EQ(PixelsOf(Info24(0)), PixelsOf(Info24(16)));
