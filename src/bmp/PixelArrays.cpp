@@ -176,9 +176,10 @@ using Sixteen = uint32_t __attribute__((vector_size(64)));
 // Run-length pixel arrays (8 and 4 bits), always stored bottom-up, in one
 // pass as they are read. Pixels past a row's end are dropped; what no run
 // reaches is left as it is, the missing colour. A run of one colour is
-// filled with its colour looked up once, sixteen pixels at a time, so that
-// its length costs the processor little guessing: it may spill up to fifteen
-// pixels further along its row, where nothing has been written yet. The
+// filled with its colour looked up once, sixteen pixels at a time and at
+// least 64 where the row has room, so that its length costs the processor
+// little guessing: it may spill up to 63 pixels further along its row, where
+// nothing has been written yet. The
 // data's next piece in the row overwrites the spill; where the row gets no
 // more (a line's end, a move, the data's end), the spill is cleared back to
 // the missing colour.
@@ -218,6 +219,17 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
         }
         const Sixteen pattern = {even, odd, even, odd, even, odd, even, odd,
                                  even, odd, even, odd, even, odd, even, odd};
+        if (space >= 64) {
+            // Up to 64 pixels as four pieces whatever the run's length: no
+            // guess at all for the short runs that most data is made of.
+            std::memcpy(out, &pattern, sizeof pattern);
+            std::memcpy(out + 16, &pattern, sizeof pattern);
+            std::memcpy(out + 32, &pattern, sizeof pattern);
+            std::memcpy(out + 48, &pattern, sizeof pattern);
+            for (uint64_t i = 64; i < wide; i += 16) std::memcpy(out + i, &pattern, sizeof pattern);
+            spillEnd = std::max(spillEnd, out + std::max<uint64_t>(wide, 64));
+            return;
+        }
         for (uint64_t i = 0; i < wide; i += 16) std::memcpy(out + i, &pattern, sizeof pattern);
         spillEnd = std::max(spillEnd, out + wide);
     };
