@@ -14,8 +14,9 @@ to the server; CPU time from /proc/PID/task/*/schedstat, wake-ups from the
 threads' voluntary context switches. Then, in more interleaved rounds of
 start-ups alone, start-up to the window being mapped and to its first paint:
 under openbox, under no window manager and under one that never answers the
-frame request (fluxbox), each in an X server of its own
-(BENCH_STARTUP_MANAGERS names them; a manager not installed is left out). Every program gets the
+frame request (fluxbox), and under every other manager the desktop tests
+run, each in an X server of its own (BENCH_STARTUP_MANAGERS names them; a
+manager not installed is left out). Every program gets the
 same D-Bus session bus, as on a desktop: without one, the toolkit would
 start a bus of its own for each start, and leave it behind.
 """
@@ -35,7 +36,9 @@ ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 # Start-up alone varies most from run to run: more rounds of it.
 STARTUP_ROUNDS = int(os.environ.get("BENCH_STARTUP_ROUNDS", "15"))
 TICKS_MEASURED = 30
-STARTUP_MANAGERS = os.environ.get("BENCH_STARTUP_MANAGERS", "openbox none fluxbox").split()
+# Every manager the desktop tests run, and none.
+STARTUP_MANAGERS = os.environ.get(
+    "BENCH_STARTUP_MANAGERS", "openbox none fluxbox mutter kwin metacity xfwm4 fvwm3 twm").split()
 # fluxbox as Debian starts it, where the tests' driver does not know it.
 xdriver.WINDOW_MANAGERS.setdefault("fluxbox", ["fluxbox"])
 PRESENTS = ("shm_put", "put")
