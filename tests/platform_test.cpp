@@ -138,6 +138,11 @@ TEST(StartAhead, RunsOnAThreadOfItsOwnWhereTheAddressSpaceHasRoom) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's shadow takes terabytes of address space: under a
+        // limit of gigabytes the sanitizer itself has no room to work.
+        if (c.limit != RLIM_INFINITY) continue;
+#endif
         EXPECT_EXIT(
             {
                 rlimit limit{};

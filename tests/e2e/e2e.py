@@ -79,17 +79,14 @@ class E2E(unittest.TestCase):
         the program still runs and what it said."""
         try:
             return self.display.window(CAPTION, seconds)
-        except AssertionError:
+        except AssertionError as e:
             said = ""
             if self.said and not self.said.closed:
                 self.said.seek(0)
                 said = self.said.read()
-            raise AssertionError("no window %r in %d s; the program %s; it said: %r; the "
-                                 "windows: %s" % (CAPTION, seconds, "runs" if self.program.poll()
-                                                  is None else "ended with %d"
-                                                  % self.program.returncode,
-                                                  said, self.display.out("xwininfo", "-root",
-                                                                         "-tree")))
+            code = self.program.poll()
+            raise AssertionError("%s; the program %s; it said: %r" % (
+                e, "runs" if code is None else "ended with %d" % code, said)) from None
 
     def start_main_window(self, cwd=FRAMES, env=None, args=(), ignored=()):
         self.start(cwd, env, args, ignored)

@@ -11,6 +11,7 @@ import os
 import re
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -60,8 +61,24 @@ def shard(setups):
 
 class Placement(unittest.TestCase):
     def run_program(self, display, env=None):
-        return subprocess.Popen([EXE], cwd=FRAMES, env=dict(display.env, **(env or {})),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        said = tempfile.TemporaryFile("w+")
+        self.addCleanup(said.close)
+        program = subprocess.Popen([EXE], cwd=FRAMES, env=dict(display.env, **(env or {})),
+                                   stdout=subprocess.DEVNULL, stderr=said)
+        program.said = said
+        return program
+
+    @staticmethod
+    def main_window(display, program):
+        """The program's window; a failure says how the program stands."""
+        try:
+            return display.window(CAPTION, 20)
+        except AssertionError as e:
+            program.said.seek(0)
+            code = program.poll()
+            raise AssertionError("%s; the program %s; it said: %r" % (
+                e, "runs" if code is None else "ended with %d" % code,
+                program.said.read())) from None
 
     def end(self, program):
         program.send_signal(signal.SIGTERM)
@@ -124,7 +141,7 @@ class Placement(unittest.TestCase):
         program = None
         try:
             program = self.run_program(display, env)
-            wid = display.window(CAPTION, 20)
+            wid = self.main_window(display, program)
             seen = self.looks(display, wid)
             self.assertEqual(self.application_id(display, wid), DESKTOP_ID)
             (x, y, w, h), (left, right, top, bottom) = seen[-1]
@@ -164,7 +181,7 @@ class Placement(unittest.TestCase):
         program = None
         try:
             program = self.run_program(display)
-            wid = display.window(CAPTION, 20)
+            wid = self.main_window(display, program)
             time.sleep(1.0)
             self.assertEqual(self.application_id(display, wid), DESKTOP_ID)
             frame = display.parent(wid)

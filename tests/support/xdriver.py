@@ -174,7 +174,25 @@ class Display:
         return [int(i) for i in ids]
 
     def window(self, name, seconds=30):
-        return self.wait_for(lambda: (self.windows(name) or [None])[0], seconds)
+        """The first visible window named `name`; a failure says how the
+        servers stand and which windows there are."""
+        try:
+            return self.wait_for(lambda: (self.windows(name) or [None])[0], seconds)
+        except AssertionError:
+            raise AssertionError("no window %r in %d s on %s (%s); the windows: %s" % (
+                name, seconds, self.env.get("DISPLAY"), self.servers_state(),
+                self.out("xwininfo", "-root", "-tree"))) from None
+
+    def servers_state(self):
+        """Whether the X server and the window manager still run."""
+        states = []
+        for label, process in (("X server", getattr(self, "xvfb", None)),
+                               ("compositor", getattr(self, "weston", None)),
+                               ("window manager", self.wm)):
+            if process is not None:
+                code = process.poll()
+                states.append("%s %s" % (label, "runs" if code is None else "ended %d" % code))
+        return ", ".join(states) or "no server of ours"
 
     def geometry(self, wid):
         info = self.out("xwininfo", "-id", str(wid))
