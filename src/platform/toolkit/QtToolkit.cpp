@@ -53,7 +53,6 @@ std::string TQtToolkit::Refusal(int argc, char** argv, const std::string& progra
     if (!refusal.empty()) return refusal;
     if (!TStartRoom::Enough())
         return Format(msg::kNoRoomToStartFormat, program.c_str(), int(TStartRoom::kMiB));
-    ahead_ = std::make_unique<TStartAhead>();
     // The toolkit opens the display the probe reached.
     if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
     TGuardedApplication::SetXDisplayName(probe.XDisplay());
@@ -75,8 +74,8 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
         TGuardedApplication::RasterOnly();
         TGuardedApplication::NoBusOfItsOwn();
         app_ = std::make_unique<TGuardedApplication>(argc, argv);
+        ahead_ = std::make_unique<TStartAhead>();
     }
-    if (ahead_) ahead_->ApplicationMade();
     probe_.reset();
     TGuardedApplication::SetErrorHandler(hooks.onError);
     TGuardedApplication::SetQuitHandler([onEnd = hooks.onEnd] { onEnd(0); });

@@ -37,7 +37,7 @@ public:
     TSpans Line(TPoint from, TPoint to, int32_t penWidth, const TRect& clip) override;
 
 private:
-    std::unique_ptr<TStartAhead> ahead_;    // begun before the application object
+    std::unique_ptr<TStartAhead> ahead_;    // begun with the application object
     std::unique_ptr<TDisplayProbe> probe_;  // its connection open until the toolkit has one
     std::unique_ptr<QApplication> app_;     // null where the process had one
     std::unique_ptr<TEndSignals> endSignals_;

@@ -23,44 +23,11 @@ bool RoomForAThread() {
            limit.rlim_cur >= kRoom;
 }
 
-}  // namespace
-
-TStartAhead::TStartAhead() {
-    if (!RoomForAThread()) return;
-    try {
-        thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        // No thread: the toolkit does it all on the main thread, as it would.
-    }
-}
-
-TStartAhead::~TStartAhead() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (state_ == kWaiting) state_ = kCancelled;
-    }
-    changed_.notify_one();
-    if (thread_.joinable()) thread_.join();
-}
-
-void TStartAhead::ApplicationMade() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (state_ == kWaiting) state_ = kGo;
-    }
-    changed_.notify_one();
-}
-
-void TStartAhead::Run() {
+void MeetTheFirstNeeds() {
     // The configuration's files parsed and the font caches mapped: the
     // toolkit's own FcInit then finds them done (fontconfig makes its
     // current configuration once, atomically).
     FcInit();
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return state_ != kWaiting; });
-        if (state_ == kCancelled) return;
-    }
     // In the order the menu bar needs them. Every image format plugin is
     // loaded and asked about a PNG before the built-in reader takes it: the
     // extension arrow's icon, made with the menu bar (the plugins stay
@@ -70,4 +37,19 @@ void TStartAhead::Run() {
         QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-8.png"));
     (void)arrow.format();
     (void)QFontDatabase::families();
+}
+
+}  // namespace
+
+TStartAhead::TStartAhead() {
+    if (!RoomForAThread()) return;
+    try {
+        thread_ = std::thread(MeetTheFirstNeeds);
+    } catch (const std::system_error&) {
+        // No thread: the toolkit does it all on the main thread, as it would.
+    }
+}
+
+TStartAhead::~TStartAhead() {
+    if (thread_.joinable()) thread_.join();
 }
