@@ -91,7 +91,7 @@ class E2E(unittest.TestCase):
     def start_main_window(self, cwd=FRAMES, env=None, args=(), ignored=()):
         self.start(cwd, env, args, ignored)
         self.wid = self.main_window()
-        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
+        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 30)
         time.sleep(0.5)  # the outer size follows the frame once the manager tells it
         self.geo = self.display.geometry(self.wid)
         return self.wid

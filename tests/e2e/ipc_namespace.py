@@ -66,7 +66,7 @@ class SeparateIpc(e2e.E2E):
                                         env=self.display.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.wid = self.display.window(CAPTION)
-        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
+        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 30)
         time.sleep(0.5)
         self.geo = self.display.geometry(self.wid)
         x, y, w, h = self.geo

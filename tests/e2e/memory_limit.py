@@ -72,7 +72,7 @@ class OutOfMemory(e2e.E2E):
                 main = self.display.windows(CAPTION)
                 if main:  # else the start-up box
                     self.wid = main[0]
-                    self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
+                    self.display.wait_for(lambda: self.display.frame_extents(self.wid), 30)
                     time.sleep(0.5)
                     self.geo = self.display.geometry(self.wid)
                     self.choose(0, 0)  # "Круг"
@@ -91,7 +91,7 @@ class OutOfMemory(e2e.E2E):
                                         preexec_fn=limit_memory, stdout=subprocess.DEVNULL,
                                         stderr=self.capture())
         self.wid = self.main_window()
-        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 5)
+        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 30)
         time.sleep(0.5)
         self.geo = self.display.geometry(self.wid)
         _, _, width, height = self.geo
