@@ -15,7 +15,7 @@ threads' voluntary context switches. Then, in more interleaved rounds of
 start-ups alone, start-up to the window being mapped and to its first paint:
 under openbox, under no window manager and under one that never answers the
 frame request (fluxbox), and under every other manager the desktop tests
-run, each in an X server of its own (BENCH_STARTUP_MANAGERS names them; a
+run but twm, each in an X server of its own (BENCH_STARTUP_MANAGERS names them; a
 manager not installed is left out). Every program gets the
 same D-Bus session bus, as on a desktop: without one, the toolkit would
 start a bus of its own for each start, and leave it behind.
@@ -36,9 +36,11 @@ ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 # Start-up alone varies most from run to run: more rounds of it.
 STARTUP_ROUNDS = int(os.environ.get("BENCH_STARTUP_ROUNDS", "15"))
 TICKS_MEASURED = 30
-# Every manager the desktop tests run, and none.
+# Every manager the desktop tests run, and none; but twm, which places a
+# window that names no position of its own only where the user clicks: the
+# peers name none, and there they would never be mapped.
 STARTUP_MANAGERS = os.environ.get(
-    "BENCH_STARTUP_MANAGERS", "openbox none fluxbox mutter kwin metacity xfwm4 fvwm3 twm").split()
+    "BENCH_STARTUP_MANAGERS", "openbox none fluxbox mutter kwin metacity xfwm4 fvwm3").split()
 # fluxbox as Debian starts it, where the tests' driver does not know it.
 xdriver.WINDOW_MANAGERS.setdefault("fluxbox", ["fluxbox"])
 PRESENTS = ("shm_put", "put")
