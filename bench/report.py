@@ -190,7 +190,7 @@ if by_manager:
               "as on a desktop.", "",
               "| window manager | veltrano, ms | plain Qt Widgets, ms | bare Xlib, ms "
               "| veltrano ÷ plain Qt | goal |", "|---|---:|---:|---:|---:|---|"]
-    missed = []
+    missed, slower = [], []
     for name, table_ in by_manager.items():
         def paints(n):
             return [r["start_to_first_paint_ms"] for r in table_[n]]
@@ -198,12 +198,15 @@ if by_manager:
         limit = STARTUP_GOALS.get(name, 1.0)
         if median(r) > limit:
             missed.append("%s %.2f×" % (name, median(r)))
+        if median(r) > 1.0:
+            slower.append("%s %.2f×" % (name, median(r)))
         met = "met" if median(r) <= limit else "**not met**"
         lines.append("| %s | %s | %s | %s | %s | ≤ %.1f×: %s |" % (
             MANAGER_LABELS.get(name, name), figure(paints("veltrano")), figure(paints("qt")),
             figure(paints("xlib")), ratio(r), limit, met))
-    lines += ["", "Where veltrano is slower than the plain Qt program at start-up: %s." % (
-        ", ".join(missed) if missed else "nowhere in this run"), ""]
+    lines += ["", "Where the goal is not met: %s. Where veltrano is slower than the plain Qt "
+              "program at start-up: %s." % (", ".join(missed) if missed else "nowhere",
+                                            ", ".join(slower) if slower else "nowhere"), ""]
 
 lines += ["What veltrano does at start-up beyond the plain Qt program: it sets its window",
           "icon and has the toolkit make one more X window, its client area's own, whose",
