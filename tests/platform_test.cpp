@@ -120,6 +120,10 @@ TEST(AccessKeys, GoToTheFirstFreeDigitOrLatinLetter) {
 // arena) from the toolkit. Each case in a process of its own, with the
 // limit set there.
 TEST(StartAhead, RunsOnAThreadOfItsOwnWhereTheAddressSpaceHasRoom) {
+    // Each case in a process started afresh: a child forked from this one,
+    // whose other threads may hold locks at the fork, could wait forever on
+    // one of them in the work's first allocation.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
         const char* name;
         rlim_t limit;
