@@ -179,10 +179,9 @@ using Sixteen = uint32_t __attribute__((vector_size(64)));
 // filled with its colour looked up once, sixteen pixels at a time and at
 // least 64 where the row has room, so that its length costs the processor
 // little guessing: it may spill up to 63 pixels further along its row, where
-// nothing has been written yet. The
-// data's next piece in the row overwrites the spill; where the row gets no
-// more (a line's end, a move, the data's end), the spill is cleared back to
-// the missing colour.
+// nothing has been written yet. The data's next piece in the row overwrites
+// the spill; where the row gets no more (a line's end, a move, the data's
+// end), the spill is cleared back to the missing colour.
 void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, uint64_t length,
                      const Pixels& storage, bool fitPages) {
     uint32_t* const pixels = storage.get();
@@ -219,6 +218,7 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
         }
         const Sixteen pattern = {even, odd, even, odd, even, odd, even, odd,
                                  even, odd, even, odd, even, odd, even, odd};
+        uint64_t i = 0;
         if (space >= 64) {
             // Up to 64 pixels as four pieces whatever the run's length: no
             // guess at all for the short runs that most data is made of.
@@ -226,12 +226,10 @@ void DecodeRunLength(const Picture& pic, ByteSource& source, uint64_t offset, ui
             std::memcpy(out + 16, &pattern, sizeof pattern);
             std::memcpy(out + 32, &pattern, sizeof pattern);
             std::memcpy(out + 48, &pattern, sizeof pattern);
-            for (uint64_t i = 64; i < wide; i += 16) std::memcpy(out + i, &pattern, sizeof pattern);
-            spillEnd = std::max(spillEnd, out + std::max<uint64_t>(wide, 64));
-            return;
+            i = 64;
         }
-        for (uint64_t i = 0; i < wide; i += 16) std::memcpy(out + i, &pattern, sizeof pattern);
-        spillEnd = std::max(spillEnd, out + wide);
+        for (; i < wide; i += 16) std::memcpy(out + i, &pattern, sizeof pattern);
+        spillEnd = std::max(spillEnd, out + i);
     };
     bool ended = false;
     for (uint64_t done = 0; !ended && done < length;) {
