@@ -39,6 +39,21 @@ GREEN = (0, 170, 0)
 END_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
 
 
+def shown_window(display, program, said, seconds=30):
+    """The program's main window, once shown; a failure says whether the
+    program still runs and what it wrote to `said` (a file, or None)."""
+    try:
+        return display.window(CAPTION, seconds)
+    except AssertionError as e:
+        text = ""
+        if said and not said.closed:
+            said.seek(0)
+            text = said.read()
+        code = program.poll()
+        raise AssertionError("%s; the program %s; it said: %r" % (
+            e, "runs" if code is None else "ended with %d" % code, text)) from None
+
+
 class E2E(unittest.TestCase):
     def setUp(self):
         self.display = Display()
@@ -75,18 +90,9 @@ class E2E(unittest.TestCase):
         return self.said
 
     def main_window(self, seconds=30):
-        """The program's main window, once shown; a failure says whether
-        the program still runs and what it said."""
-        try:
-            return self.display.window(CAPTION, seconds)
-        except AssertionError as e:
-            said = ""
-            if self.said and not self.said.closed:
-                self.said.seek(0)
-                said = self.said.read()
-            code = self.program.poll()
-            raise AssertionError("%s; the program %s; it said: %r" % (
-                e, "runs" if code is None else "ended with %d" % code, said)) from None
+        """The program's main window, once shown; a failure says how the
+        program stands."""
+        return shown_window(self.display, self.program, self.said, seconds)
 
     def start_main_window(self, cwd=FRAMES, env=None, args=(), ignored=()):
         self.start(cwd, env, args, ignored)

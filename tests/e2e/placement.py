@@ -15,7 +15,8 @@ import tempfile
 import time
 import unittest
 
-from e2e import CAPTION, DESKTOP_ID, EXE, FRAMES, SHOTS, WINDOW  # e2e takes VELTRANO and FRAMES_DIR
+# e2e takes VELTRANO and FRAMES_DIR
+from e2e import DESKTOP_ID, EXE, FRAMES, SHOTS, WINDOW, shown_window
 from needs import require
 from xdriver import SCREEN, Display, WestonDisplay
 
@@ -67,18 +68,6 @@ class Placement(unittest.TestCase):
                                    stdout=subprocess.DEVNULL, stderr=said)
         program.said = said
         return program
-
-    @staticmethod
-    def main_window(display, program):
-        """The program's window; a failure says how the program stands."""
-        try:
-            return display.window(CAPTION, 20)
-        except AssertionError as e:
-            program.said.seek(0)
-            code = program.poll()
-            raise AssertionError("%s; the program %s; it said: %r" % (
-                e, "runs" if code is None else "ended with %d" % code,
-                program.said.read())) from None
 
     def end(self, program):
         program.send_signal(signal.SIGTERM)
@@ -141,7 +130,7 @@ class Placement(unittest.TestCase):
         program = None
         try:
             program = self.run_program(display, env)
-            wid = self.main_window(display, program)
+            wid = shown_window(display, program, program.said, 20)
             seen = self.looks(display, wid)
             self.assertEqual(self.application_id(display, wid), DESKTOP_ID)
             (x, y, w, h), (left, right, top, bottom) = seen[-1]
@@ -181,7 +170,7 @@ class Placement(unittest.TestCase):
         program = None
         try:
             program = self.run_program(display)
-            wid = self.main_window(display, program)
+            wid = shown_window(display, program, program.said, 20)
             time.sleep(1.0)
             self.assertEqual(self.application_id(display, wid), DESKTOP_ID)
             frame = display.parent(wid)

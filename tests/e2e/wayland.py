@@ -22,6 +22,7 @@ import roll_model
 from frames import FRAME_FILES
 from needs import require
 from roll_model import ticks_to_stop
+from sessions import read as text_of
 from weston import WESTON_TOOLS, Compositor
 from xdriver import Display, read_bmp24
 
@@ -34,15 +35,6 @@ DARK_RED = (153, 0, 0)
 GREEN = (0, 170, 0)
 SANITIZED = os.environ.get("VELTRANO_SANITIZED", "0").lower() in ("1", "on", "true")
 GL_STACK = ("libEGL_mesa", "libLLVM", "_dri.so", "libgallium", "libGLX_mesa")
-
-
-def text_of(path):
-    """The file's text; empty while there is none."""
-    try:
-        with open(path) as f:
-            return f.read()
-    except FileNotFoundError:
-        return ""
 
 
 class Session(unittest.TestCase):
