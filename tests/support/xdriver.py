@@ -16,7 +16,7 @@ from session import Session
 SCREEN = (1024, 768)
 # What Display and its helpers run; a test using them requires these
 # (needs.require).
-X_TOOLS = ("Xvfb", "openbox", "xprop", "xdotool", "xwininfo", "import")
+X_TOOLS = ("Xvfb", "openbox", "xprop", "xdotool", "xwininfo", "xmessage", "import")
 
 
 def bmp_file_header(pixel_offset):
@@ -57,6 +57,8 @@ WINDOW_MANAGERS = {
     "fvwm3": ["fvwm3"],
     "twm": ["twm"],
 }
+# The title of the window that shows when a manager has started (wait_until_managing).
+WM_PROBE = "veltrano-test-wm-probe"
 # Those that publish no EWMH check window: they have taken the screen once
 # they have made their own windows on it.
 WITHOUT_EWMH = {"twm"}
@@ -146,12 +148,44 @@ class Display:
                 else:
                     self.wait_for(lambda: "window id" in self.out("xprop", "-root",
                                                                   "_NET_SUPPORTING_WM_CHECK"), 20)
+                    self.wait_until_managing()
                 return
             except AssertionError:
                 stop_group(self.wm)
                 self.wm = None
                 if attempt == 1:
                     raise AssertionError("%s did not start" % wm)
+
+    def wait_until_managing(self, seconds=20):
+        """Until the manager frames a window of another client. A manager
+        names its check window before it has finished starting, and
+        openbox, asked to map a window in that time, reads the request
+        with the last replies of its start and then sleeps on its
+        connection until some later event comes: the window stays unmapped
+        meanwhile. So a probe window is shown, and each look for its frame
+        changes a root property, which is such an event; once the probe is
+        framed the manager handles requests as they come. The probe's
+        frame is gone too before this returns: the next client may be
+        given the probe's window ids."""
+        probe = subprocess.Popen(["xmessage", "-title", WM_PROBE, "-geometry", "+0+0", "."],
+                                 env=self.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        frame = None
+        try:
+            def framed():
+                self.run("xprop", "-root", "-f", "_VELTRANO_TEST_WAKE", "32c", "-set",
+                         "_VELTRANO_TEST_WAKE", "1")
+                return (self.windows(WM_PROBE) or [None])[0]
+            try:
+                frame = self.top_level(self.wait_for(framed, seconds))
+            except AssertionError:
+                raise AssertionError("the window manager framed no window in %d s (%s)"
+                                     % (seconds, self.servers_state())) from None
+        finally:
+            probe.kill()
+            probe.wait()
+        self.wait_for(lambda: subprocess.run(["xwininfo", "-id", str(frame)], env=self.env,
+                                             capture_output=True).returncode != 0, 10)
 
     def close(self):
         if self.wm:
