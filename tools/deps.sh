@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev libxcb-shm0-dev
-          libwayland-dev libfontconfig-dev fonts-dejavu-core groff-base)
+          libwayland-dev fonts-dejavu-core groff-base)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev dpkg-dev
                desktop-file-utils appstream appstream-util xvfb xauth openbox xdotool x11-utils wmctrl

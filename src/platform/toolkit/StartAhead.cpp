@@ -2,8 +2,6 @@
 // The toolkit's first needs, met ahead on a thread of their own.
 #include "platform/toolkit/StartAhead.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QString>
@@ -24,19 +22,19 @@ bool RoomForAThread() {
 }
 
 void MeetTheFirstNeeds() {
-    // The configuration's files parsed and the font caches mapped: the
-    // toolkit's own FcInit then finds them done (fontconfig makes its
-    // current configuration once, atomically).
-    FcInit();
-    // In the order the menu bar needs them. Every image format plugin is
-    // loaded and asked about a PNG before the built-in reader takes it: the
-    // extension arrow's icon, made with the menu bar (the plugins stay
-    // loaded for the process). Then the font database, filled once under
-    // its own lock for every thread, which the menu bar's layout reads.
+    // First the font database, which the menu bar's layout reads: filled
+    // once for every thread under the toolkit's own lock, fontconfig's
+    // configuration and caches read with it. (fontconfig read ahead on its
+    // own would be read twice: its first configuration is made by whoever
+    // asks first, and a second thread asking meanwhile makes another and
+    // throws it away.) Then every image format plugin, loaded and asked
+    // about a PNG before the built-in reader takes it: the extension
+    // arrow's icon, made with the menu bar (the plugins stay loaded for the
+    // process).
+    (void)QFontDatabase::families();
     QImageReader arrow(
         QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-8.png"));
     (void)arrow.format();
-    (void)QFontDatabase::families();
 }
 
 }  // namespace

@@ -2,15 +2,15 @@
 // Start-up work the toolkit would do on the main thread when it first needs
 // it, begun on a thread of its own as soon as the application object exists,
 // so that it is done, or nearly, when the main thread gets there while it
-// makes the window: the font configuration, the image format plugins (the
-// menu bar's extension arrow asks them all) and the font database. Nothing
-// is done that the toolkit would not do anyway. Where the main thread gets
-// there first, it waits for the font database under way instead of filling
-// it twice; the configuration it may read a second time. Begun any earlier,
-// the font configuration's reading of the environment could meet the
-// toolkit's start changing it, which the C library does not allow. Under a
-// limit of address space that leaves no room for a thread, nothing is done
-// ahead.
+// makes the window: the font database with the font configuration, then the
+// image format plugins (the menu bar's extension arrow asks them all).
+// Nothing is done that the toolkit would not do anyway. Where the main
+// thread gets there first, it waits for the font database under way
+// instead of filling it twice, or the thread waits for the main thread's.
+// Begun any earlier, the font configuration's reading of the environment
+// could meet the toolkit's start changing it, which the C library does not
+// allow. Under a limit of address space that leaves no room for a thread,
+// nothing is done ahead.
 #pragma once
 
 #include <thread>
