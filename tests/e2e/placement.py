@@ -143,18 +143,24 @@ class Placement(unittest.TestCase):
             else:
                 self.assertLessEqual(len(seen), 2, "more than one correction: %s" % seen)
             # The client window is painted to its last pixel, once a
-            # compositing manager (mutter) has caught up with it.
+            # compositing manager (mutter) has caught up with it: on a busy
+            # machine its software compositing can take seconds.
             corners = [(x + w - 1, y + h - 1), (x, y + h - 1), (x + w // 2, y + h - 2)]
             path = SHOTS + "/placed-%s.png" % re.sub(r"\W+", "-", name)
-            end = time.monotonic() + 5
+            end = time.monotonic() + 20
             while True:
                 shot = display.screenshot(path)
                 painted = [shot.at(px, py) for px, py in corners]
                 if painted == [WINDOW] * len(corners) or time.monotonic() > end:
                     break
                 time.sleep(0.2)
-            self.assertEqual(painted, [WINDOW] * len(corners),
-                             "client pixels %s; looks %s" % (corners, seen))
+            if painted != [WINDOW] * len(corners):
+                # Whether the program drew them: the window's own pixels,
+                # which a compositing manager shows once it repaints.
+                own = display.screenshot(window=wid)
+                drawn = [own.at(px - x, py - y) for px, py in corners]
+                self.fail("client pixels %s at %s on the screen, %s in the window itself; "
+                          "looks %s" % (painted, corners, drawn, seen))
             self.end(program)
             time.sleep(0.3)  # the manager forgets the window
         finally:
