@@ -106,7 +106,7 @@ TEST(Reader, RunLengthDataDecodesPixelForPixel) {
                 data.U8(0).U8(2).U8(right).U8(up);
                 x = std::min<uint64_t>(x + right, w);
                 y += up;
-            } else if (x >= w || what < 16) {  // the end of a line
+            } else {  // the end of a line
                 data.U8(0).U8(0);
                 x = 0;
                 ++y;

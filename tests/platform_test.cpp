@@ -117,8 +117,7 @@ TEST(AccessKeys, GoToTheFirstFreeDigitOrLatinLetter) {
 
 // The start-up work ahead has a thread of its own, which it waits for as
 // it ends; under a limit of address space it takes no thread (and its
-// arena) from the toolkit. Each case in a process of its own, with the
-// limit set there.
+// arena) from the toolkit.
 TEST(StartAhead, RunsOnAThreadOfItsOwnWhereTheAddressSpaceHasRoom) {
     // Each case in a process started afresh: a child forked from this one,
     // whose other threads may hold locks at the fork, could wait forever on

@@ -96,11 +96,16 @@ class E2E(unittest.TestCase):
 
     def start_main_window(self, cwd=FRAMES, env=None, args=(), ignored=()):
         self.start(cwd, env, args, ignored)
-        self.wid = self.main_window()
-        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 30)
+        return self.framed(self.main_window())
+
+    def framed(self, wid):
+        """`wid` as the main window, once its manager has framed it; its
+        geometry in self.geo."""
+        self.wid = wid
+        self.display.wait_for(lambda: self.display.frame_extents(wid), 30)
         time.sleep(0.5)  # the outer size follows the frame once the manager tells it
-        self.geo = self.display.geometry(self.wid)
-        return self.wid
+        self.geo = self.display.geometry(wid)
+        return wid
 
     def menu_bar_items(self):
         return menu_bar_items(self.display, self.geo)

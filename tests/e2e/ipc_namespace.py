@@ -65,10 +65,7 @@ class SeparateIpc(e2e.E2E):
         self.program = subprocess.Popen(["unshare", "--ipc", EXE], cwd=FRAMES,
                                         env=self.display.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        self.wid = self.display.window(CAPTION)
-        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 30)
-        time.sleep(0.5)
-        self.geo = self.display.geometry(self.wid)
+        self.framed(self.display.window(CAPTION))
         x, y, w, h = self.geo
         self.choose(0, 0)  # "Круг"
         ox, oy = self.client_origin()

@@ -71,10 +71,7 @@ class OutOfMemory(e2e.E2E):
                     continue
                 main = self.display.windows(CAPTION)
                 if main:  # else the start-up box
-                    self.wid = main[0]
-                    self.display.wait_for(lambda: self.display.frame_extents(self.wid), 30)
-                    time.sleep(0.5)
-                    self.geo = self.display.geometry(self.wid)
+                    self.framed(main[0])
                     self.choose(0, 0)  # "Круг"
                     self.client_origin()  # the rings are there
                 self.program.terminate()  # a box, if one is open, closes too
@@ -90,10 +87,7 @@ class OutOfMemory(e2e.E2E):
         self.program = subprocess.Popen([EXE], cwd=FRAMES, env=dict(self.display.env, **env),
                                         preexec_fn=limit_memory, stdout=subprocess.DEVNULL,
                                         stderr=self.capture())
-        self.wid = self.main_window()
-        self.display.wait_for(lambda: self.display.frame_extents(self.wid), 30)
-        time.sleep(0.5)
-        self.geo = self.display.geometry(self.wid)
+        self.framed(self.main_window())
         _, _, width, height = self.geo
         self.choose(0, 0)  # "Круг"
         ox, oy = self.client_origin()

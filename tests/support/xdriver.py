@@ -150,11 +150,11 @@ class Display:
                                                                   "_NET_SUPPORTING_WM_CHECK"), 20)
                     self.wait_until_managing()
                 return
-            except AssertionError:
+            except AssertionError as e:
                 stop_group(self.wm)
                 self.wm = None
                 if attempt == 1:
-                    raise AssertionError("%s did not start" % wm)
+                    raise AssertionError("%s did not start: %s" % (wm, e)) from None
 
     def wait_until_managing(self, seconds=20):
         """Until the manager frames a window of another client. A manager
