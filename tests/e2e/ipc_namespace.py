@@ -76,13 +76,16 @@ class SeparateIpc(e2e.E2E):
         self.assertEqual(shot.at(ox + 50, oy + 70), DARK_RED)
         self.assertEqual(shot.at(ox + w - 5, oy + 10), WINDOW)
         self.choose(0, 2)  # "Крутить круг"
-        time.sleep(1.0)
+        time.sleep(1.0)  # frames presented since, each a chance to take a wrong segment
+        ramp = (ox + 298, oy + 248, ox + 303, oy + 253)
+        shot = self.settled_shot(
+            lambda shot: shot.at(ox + 70, oy + 70) == WINDOW and shot.where(GREEN, ramp),
+            "%s/separate-ipc-rolling-%s.png" % (SHOTS, wm))
         self.assertEqual(self.segments(self.program.pid), [], "a System V segment of ours")
         self.assertEqual(len(self.segments(self.display.xvfb.pid)), self.SEGMENTS)
-        shot = self.display.screenshot("%s/separate-ipc-rolling-%s.png" % (SHOTS, wm))
         self.assertEqual(shot.where(RED, (x, y, x + w, y + h)), [])
         self.assertEqual(shot.at(ox + 70, oy + 70), WINDOW, "the rings wiped by the run")
-        self.assertTrue(shot.where(GREEN, (ox + 298, oy + 248, ox + 303, oy + 253)), "the ramp")
+        self.assertTrue(shot.where(GREEN, ramp), "the ramp")
         self.choose(1)  # "Выход"
         self.assertEqual(self.wait_exit(), 0)
 
