@@ -7,6 +7,7 @@ fail saying so when the range is full.
     display_range_test.py [unittest arguments]
 """
 import os
+import random
 import unittest
 from unittest import mock
 
@@ -26,8 +27,11 @@ def taken(number):
 
 def free_numbers(count):
     """`count` consecutive display numbers no server has now, high enough
-    that no desktop takes them."""
-    for first in range(7000, 8000, count):
+    that no desktop takes them; from a random block, so that suites run
+    side by side (a build's and the sanitizer build's) seldom try the same."""
+    blocks = list(range(7000, 8000 - count + 1, count))
+    start = random.randrange(len(blocks))
+    for first in blocks[start:] + blocks[:start]:
         if not any(taken(n) for n in range(first, first + count)):
             return first
     raise AssertionError("no %d free display numbers in 7000-7999" % count)

@@ -116,23 +116,13 @@ class E2E(unittest.TestCase):
     def wait_exit(self, seconds=10):
         return self.program.wait(seconds)
 
-    def settled_shot(self, ready, save_as=None, seconds=20):
-        """The first screenshot for which ready(shot) holds, or the last one
-        after `seconds`: a compositing manager (mutter) on a loaded machine
-        can show what the program drew seconds late."""
-        end = time.monotonic() + seconds
-        while True:
-            shot = self.display.screenshot(save_as)
-            if ready(shot) or time.monotonic() > end:
-                return shot
-            time.sleep(0.2)
-
     def client_origin(self):
         """Where client (0, 0) is on the screen, from the rings' top-left at
         (20, 20); a failure says whether the program drew them at all."""
         x, y, w, h = self.geo
         box = (x, y, x + w, y + h)
-        ring = self.settled_shot(lambda shot: shot.where(DARK_RED, box)).where(DARK_RED, box)
+        ring = self.display.settled_screenshot(lambda shot: shot.where(DARK_RED, box),
+                                              self.geo).where(DARK_RED, box)
         if not ring:
             self.display.screenshot(SHOTS + "/no-rings-%d.png" % self.wid)
             drawn = self.display.screenshot(window=self.wid).where(DARK_RED, (0, 0, w, h))

@@ -78,9 +78,9 @@ class SeparateIpc(e2e.E2E):
         self.choose(0, 2)  # "Крутить круг"
         time.sleep(1.0)  # frames presented since, each a chance to take a wrong segment
         ramp = (ox + 298, oy + 248, ox + 303, oy + 253)
-        shot = self.settled_shot(
-            lambda shot: shot.at(ox + 70, oy + 70) == WINDOW and shot.where(GREEN, ramp),
-            "%s/separate-ipc-rolling-%s.png" % (SHOTS, wm))
+        shot = self.display.settled_screenshot(
+            lambda shot: shot.at(ox + 70, oy + 70) == WINDOW and shot.where(GREEN, ramp), self.geo,
+            save_as="%s/separate-ipc-rolling-%s.png" % (SHOTS, wm))
         self.assertEqual(self.segments(self.program.pid), [], "a System V segment of ours")
         self.assertEqual(len(self.segments(self.display.xvfb.pid)), self.SEGMENTS)
         self.assertEqual(shot.where(RED, (x, y, x + w, y + h)), [])

@@ -147,13 +147,10 @@ class Placement(unittest.TestCase):
             # machine its software compositing can take seconds.
             corners = [(x + w - 1, y + h - 1), (x, y + h - 1), (x + w // 2, y + h - 2)]
             path = SHOTS + "/placed-%s.png" % re.sub(r"\W+", "-", name)
-            end = time.monotonic() + 20
-            while True:
-                shot = display.screenshot(path)
-                painted = [shot.at(px, py) for px, py in corners]
-                if painted == [WINDOW] * len(corners) or time.monotonic() > end:
-                    break
-                time.sleep(0.2)
+            shot = display.settled_screenshot(
+                lambda shot: all(shot.at(px, py) == WINDOW for px, py in corners), (x, y, w, h),
+                save_as=path)
+            painted = [shot.at(px, py) for px, py in corners]
             if painted != [WINDOW] * len(corners):
                 # Whether the program drew them: the window's own pixels,
                 # which a compositing manager shows once it repaints.

@@ -187,6 +187,29 @@ class Display:
         self.wait_for(lambda: subprocess.run(["xwininfo", "-id", str(frame)], env=self.env,
                                              capture_output=True).returncode != 0, 10)
 
+    def settled_screenshot(self, ready, geometry, seconds=20, save_as=None):
+        """The first screenshot for which ready(shot) holds, or the last one
+        after `seconds`. A compositing manager (mutter) on a loaded machine
+        can show what a program drew seconds late, and now and then not at
+        all, though the window holds it, until the window draws again: so
+        after a while the pointer passes over the menu bar of the window at
+        `geometry` (x, y, width, height), which repaints its items."""
+        start = time.monotonic()
+        nudges = [start + 3, start + 10]
+        while True:
+            shot = self.screenshot(save_as)
+            now = time.monotonic()
+            if ready(shot) or now > start + seconds:
+                return shot
+            if nudges and now > nudges[0]:
+                nudges.pop(0)
+                x, y, w, _ = geometry
+                for px in (x + 20, x + w - 10):  # over the first item, then past the last
+                    self.run("xdotool", "mousemove", str(px), str(y + 10))
+                    time.sleep(0.5)
+            else:
+                time.sleep(0.2)
+
     def close(self):
         if self.wm:
             stop_group(self.wm)
@@ -351,15 +374,13 @@ def menu_bar_items(display, geometry):
     sanitized) program on a loaded machine does well after it is mapped."""
     x, y, w, _ = geometry
 
-    def text():
-        shot = display.screenshot()
+    def text(shot):
         dark = [(px, py) for py in range(y, y + 24) for px in range(x, x + w)
                 if max(shot.at(px, py)) < 110]
         return 0 < len(dark) < w * 24 // 2 and dark
-    try:
-        dark = wait_for(text, 10, interval=0.1)
-    except AssertionError:
-        raise AssertionError("no menu bar text") from None
+    dark = text(display.settled_screenshot(text, geometry, 10))
+    if not dark:
+        raise AssertionError("no menu bar text")
     rows = [p[1] for p in dark]
     centre_y = (min(rows) + max(rows)) // 2
     return [((a + b) // 2, centre_y) for a, b in clusters([p[0] for p in dark], 8)]
