@@ -121,8 +121,8 @@ class E2E(unittest.TestCase):
         (20, 20); a failure says whether the program drew them at all."""
         x, y, w, h = self.geo
         box = (x, y, x + w, y + h)
-        ring = self.display.settled_screenshot(lambda shot: shot.where(DARK_RED, box),
-                                              self.geo).where(DARK_RED, box)
+        shot = self.display.settled_screenshot(lambda shot: shot.where(DARK_RED, box), self.geo)
+        ring = shot.where(DARK_RED, box)
         if not ring:
             self.display.screenshot(SHOTS + "/no-rings-%d.png" % self.wid)
             drawn = self.display.screenshot(window=self.wid).where(DARK_RED, (0, 0, w, h))
