@@ -226,11 +226,12 @@ class Wayland(Session):
                 before = bar(self.shot("menu-bar-before"))
                 window = self.remote("window")[0].split()
                 # Under the sanitizer, failing to back so large a window
-                # takes its allocator several seconds.
-                self.remote("resize %d %d" % (size, size), seconds=30)
+                # takes its allocator several seconds, and on a loaded
+                # machine (two suites side by side) over 30.
+                self.remote("resize %d %d" % (size, size), seconds=60)
                 time.sleep(1.0)
                 self.assertIsNone(self.program.poll(), "ended at %d x %d" % (size, size))
-                self.remote("resize %s %s" % (window[1], window[2]), seconds=30)
+                self.remote("resize %s %s" % (window[1], window[2]), seconds=60)
                 self.wait_for(lambda: self.client_size() == self.size, 5)
                 time.sleep(0.5)
                 self.remote("item Действия Круг")
