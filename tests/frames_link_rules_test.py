@@ -8,6 +8,7 @@ Needs root: only root can own a folder, plant links as another user and
 switch fs.protected_symlinks on. That setting belongs to the whole machine,
 not to a namespace (one written from a user namespace of our own changes the
 machine's), so it is switched on for the test alone and put back after it."""
+import fcntl
 import os
 import pwd
 import shutil
@@ -37,8 +38,19 @@ def kernel_opens(path):
         return False
 
 
+# Held while the setting is switched: two suites side by side (a build's and
+# the sanitizer build's) would otherwise put it back under each other.
+LOCK = os.path.join("/run/lock" if os.path.isdir("/run/lock") else "/tmp",
+                    "veltrano-test-protected-symlinks.lock")
+
+
 class ProtectedSymlinks(unittest.TestCase):
     def setUp(self):
+        # O_NOFOLLOW: the folder is anyone's, and a link planted there must
+        # not take root's open elsewhere.
+        lock = os.open(LOCK, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW, 0o600)
+        self.addCleanup(os.close, lock)
+        fcntl.flock(lock, fcntl.LOCK_EX)
         with open(SETTING) as f:
             before = f.read().strip()
         if before != "1":
