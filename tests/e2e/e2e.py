@@ -124,7 +124,7 @@ class E2E(unittest.TestCase):
         shot = self.display.settled_screenshot(lambda shot: shot.where(DARK_RED, box), self.geo)
         ring = shot.where(DARK_RED, box)
         if not ring:
-            self.display.screenshot(SHOTS + "/no-rings-%d.png" % self.wid)
+            self.display.save_screenshot(SHOTS + "/no-rings-%d.png" % self.wid)
             drawn = self.display.screenshot(window=self.wid).where(DARK_RED, (0, 0, w, h))
             self.fail("no rings on the screen in %s; %s in the window itself, now at %s" % (
                 self.geo, "%d ring pixels" % len(drawn) if drawn else "none either",

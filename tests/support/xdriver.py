@@ -197,9 +197,11 @@ class Display:
         start = time.monotonic()
         nudges = [start + 3, start + 10]
         while True:
-            shot = self.screenshot(save_as)
+            shot = self.screenshot()
             now = time.monotonic()
             if ready(shot) or now > start + seconds:
+                if save_as:  # once, not at every look
+                    self.save_screenshot(save_as)
                 return shot
             if nudges and now > nudges[0]:
                 nudges.pop(0)
@@ -290,10 +292,13 @@ class Display:
         raw = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"],
                              env=self.env, capture_output=True, check=True).stdout
         if save_as:
-            os.makedirs(os.path.dirname(save_as), exist_ok=True)
-            subprocess.run(["import", "-window", str(window), save_as], env=self.env, check=True)
+            self.save_screenshot(save_as, window)
         width = self.screen[0] if window == "root" else self.geometry(window)[2]
         return Shot(raw, width)
+
+    def save_screenshot(self, path, window="root"):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run(["import", "-window", str(window), path], env=self.env, check=True)
 
     def click(self, x, y):
         self.run("xdotool", "mousemove", str(x), str(y), "click", "1")
