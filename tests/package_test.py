@@ -29,7 +29,7 @@ SOURCE = os.path.abspath(sys.argv[1])
 del sys.argv[1:2]
 
 require(*X_TOOLS, "dpkg-buildpackage", "dh", "lintian", "dpkg-deb", "desktop-file-validate",
-        "appstreamcli", "appstream-util", "man")
+        "appstreamcli", "man")
 DESKTOP_ID = "org.veltrano.Veltrano"
 
 
@@ -137,9 +137,13 @@ class SourcePackage(unittest.TestCase):
                                  text=True, check=True).stdout
         self.assertIn("libqt6widgets6", depends)
         # Built against the toolkit's private headers: bound to its release.
-        provides = subprocess.run(["dpkg-query", "-W", "-f", "${Provides}", "libqt6core6"],
+        # The ABI's name is what the Qt core library's package provides
+        # (qt6-base-private-abi since Debian 13); so is the package's name.
+        owner = subprocess.run(["dpkg-query", "-S", "*/libQt6Core.so.6"], capture_output=True,
+                               text=True, check=True).stdout.split(":")[0]
+        provides = subprocess.run(["dpkg-query", "-W", "-f", "${Provides}", owner],
                                   capture_output=True, text=True, check=True).stdout
-        abi = re.search(r"qt6-base-abi \(= [^)]+\)", provides).group(0)
+        abi = re.search(r"qt6-base-(?:private-)?abi \(= [^)]+\)", provides).group(0)
         self.assertIn(abi, [d.strip() for d in depends.split(",")])
         for pattern in ["bin/veltrano", "bin/veltrano-frames", "K0.bmp", "K75.bmp",
                         "hicolor/32x32/apps/veltrano.png", "hicolor/scalable/apps/veltrano.svg",
@@ -218,7 +222,10 @@ class SourcePackage(unittest.TestCase):
                        check=True, capture_output=True)
         # appstream-util's strict check wants a home page, which the package
         # names only once the project is published (VELTRANO_HOMEPAGE): with
-        # one added, nothing else is missing.
+        # one added, nothing else is missing. Newer suites no longer have
+        # appstream-util; appstreamcli above checks there.
+        if shutil.which("appstream-util") is None:
+            return
         r = subprocess.run(["appstream-util", "validate-relax", "--nonet", metainfo],
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout)

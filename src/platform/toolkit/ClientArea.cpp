@@ -7,6 +7,8 @@
 #include "platform/toolkit/WaylandPresenter.h"
 #include "platform/toolkit/XImagePutter.h"
 
+// The window's wl_surface has no public form in any Qt (QtWaylandClient's
+// window interface is private): the platform's native interface gives it.
 #include <qpa/qplatformnativeinterface.h>
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
@@ -82,8 +84,17 @@ void TClientArea::PresentOnWayland() {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     QWindow* top = window()->windowHandle();
     if (native == nullptr || top == nullptr) return;
-    wlPresenter_ = TWaylandPresenter::Create(native->nativeResourceForIntegration("wl_display"),
-                                             native->nativeResourceForIntegration("compositor"),
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    if (wayland == nullptr) return;
+    void* display = wayland->display();
+    void* compositor = wayland->compositor();
+#else
+    // Qt 6.4 has no public Wayland application interface.
+    void* display = native->nativeResourceForIntegration("wl_display");
+    void* compositor = native->nativeResourceForIntegration("compositor");
+#endif
+    wlPresenter_ = TWaylandPresenter::Create(display, compositor,
                                              native->nativeResourceForWindow("surface", top));
     if (!wlPresenter_) {
         wayland_ = false;  // the toolkit's path from now on

@@ -5,8 +5,12 @@
 #include "platform/Text.h"
 #include "platform/UserTexts.h"
 
-#include <qpa/qplatformintegrationfactory_p.h>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +83,32 @@ bool WaylandReachable(const std::string& name) {
         connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return reached;
+}
+
+// The names the platform plugins give themselves in their metadata, as
+// the toolkit reads them: those in the folder named for the run (no
+// "platforms" below it) and in each library folder's "platforms". Read from
+// the files, none of them loaded.
+QStringList PlatformKeys(const QString& pluginPath) {
+    QStringList folders;
+    if (!pluginPath.isEmpty()) folders << pluginPath;
+    for (const QString& library : QCoreApplication::libraryPaths())
+        folders << library + QLatin1String("/platforms");
+    QStringList keys;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            const QJsonObject meta = QPluginLoader(dir.absoluteFilePath(file)).metaData();
+            if (!meta.value(QLatin1String("IID"))
+                     .toString()
+                     .startsWith(QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegrationFactory")))
+                continue;
+            for (const QJsonValue key :
+                 meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray())
+                keys << key.toString();
+        }
+    }
+    return keys;
 }
 
 }  // namespace
@@ -157,8 +187,7 @@ std::string TDisplayProbe::Unreachable() {
 // (":"); an empty list is the toolkit's default.
 std::string TDisplayProbe::UnknownPlatform(const std::string& program) const {
     if (!platformGiven_) return std::string();
-    const QStringList keys =
-        QPlatformIntegrationFactory::keys(QString::fromLocal8Bit(pluginPath_.c_str()));
+    const QStringList keys = PlatformKeys(QString::fromLocal8Bit(pluginPath_.c_str()));
     std::vector<std::string> named;
     for (const QString& entry :
          QString::fromLocal8Bit(platform_.c_str()).split(u';', Qt::SkipEmptyParts)) {

@@ -14,6 +14,9 @@
 #include "platform/toolkit/ToolkitMessages.h"
 #include "platform/toolkit/WaylandTitleBar.h"
 
+// The screen's size in device pixels: QScreen has it only in
+// device-independent pixels, rounded (1024 at the scale factor 1000 is 1),
+// from which no public call gives the display server's size back.
 #include <qpa/qplatformscreen.h>
 #include <QCloseEvent>
 #include <QGuiApplication>
