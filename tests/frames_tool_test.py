@@ -14,7 +14,7 @@ import threading
 import unittest
 
 from frames import FRAME_FILES
-from needs import as_root, require
+from needs import CONVERT, as_root, require
 from xdriver import bmp_file_header, bmp_info_header, read_bmp24
 
 TOOL = os.path.abspath(sys.argv[1])
@@ -23,7 +23,6 @@ MANUAL_PAGE = os.path.abspath(sys.argv[3])
 del sys.argv[1:4]
 
 # ImageMagick reads the exported PNG files back; man formats the manual page.
-CONVERT = "/usr/bin/convert-im6.q16" if os.path.exists("/usr/bin/convert-im6.q16") else "convert"
 require(CONVERT, "man")
 
 NAMES = FRAME_FILES

@@ -84,8 +84,9 @@ mount_system() {
         mount --make-rslave "$at/$d"
         mounted+=("$at/$d")
     done
+    # Devices work in /tmp: tests make device nodes there.
     for d in tmp run dev/shm; do
-        mount -t tmpfs -o mode=1777,nosuid,nodev "veltrano-$d" "$at/$d"
+        mount -t tmpfs -o mode=1777,nosuid "veltrano-$d" "$at/$d"
         mounted+=("$at/$d")
     done
     # The machine's lock folder: tests that change a setting of the whole

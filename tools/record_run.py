@@ -8,6 +8,7 @@ Starts its own Xvfb and openbox, chooses "Круг" and then "Крутить к�
 the mouse, and takes the window every 100 ms until the wheel has stopped.
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,7 +19,8 @@ from xdriver import Display, choose
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-CONVERT = "/usr/bin/convert-im6.q16" if os.path.exists("/usr/bin/convert-im6.q16") else "convert"
+# ImageMagick 7's name first (Debian 13 on), then ImageMagick 6's.
+CONVERT = next((c for c in ("magick", "convert-im6.q16") if shutil.which(c)), "convert")
 
 
 def main(exe, out):

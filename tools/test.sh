@@ -50,6 +50,43 @@ fuzz_stage=$!
 set +m
 trap 'kill -TERM -- "-$fuzz_stage" 2>/dev/null || true' EXIT
 
+# --- Other Debian suites -------------------------------------------------
+# Debian 13 and unstable (VELTRANO_SUITES, "trixie sid"; empty for none),
+# each in a chroot that tools/in_suite.sh makes from the mirror and keeps:
+# tools/deps.sh --test there, then tools/suite_test.sh (the normal build,
+# its unit and end-to-end tests, the package built by a normal user).
+# Beside the host's stages; each one's output in build/suite-SUITE.log,
+# shown at the end. A chroot that cannot be made fails the run.
+suite_stages=()
+for suite in ${VELTRANO_SUITES-trixie sid}; do
+    set -m
+    (
+        set -e
+        "$root/tools/in_suite.sh" --root --net "$suite" tools/deps.sh --test
+        "$root/tools/in_suite.sh" --root "$suite" env VELTRANO_JOBS="$jobs" tools/suite_test.sh
+    ) >"$root/build/suite-$suite.log" 2>&1 &
+    suite_stages+=("$suite:$!")
+    set +m
+done
+trap 'kill -TERM -- "-$fuzz_stage" 2>/dev/null || true
+      for s in "${suite_stages[@]}"; do kill -TERM -- "-${s#*:}" 2>/dev/null || true; done' EXIT
+wait_suites() {
+    local s status=0 failed=()
+    for s in "${suite_stages[@]}"; do
+        echo "== Debian ${s%%:*} in its chroot (at ${SECONDS} s)"
+        status=0
+        wait "${s#*:}" || status=$?
+        cat "$root/build/suite-${s%%:*}.log"
+        ((status)) && failed+=("${s%%:*}")
+    done
+    suite_stages=()
+    if ((${#failed[@]})); then
+        echo "FAILED: the checks on ${failed[*]} (see above, or build/suite-*.log)" >&2
+        return 1
+    fi
+}
+# -------------------------------------------------------------------------
+
 echo "== normal build (at ${SECONDS} s)"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
@@ -68,4 +105,5 @@ if ((fuzz_status)); then
     echo "FAILED: the fuzz stage (see above, or $fuzz_log)" >&2
     exit "$fuzz_status"
 fi
+wait_suites
 echo "== all passed in ${SECONDS} s"

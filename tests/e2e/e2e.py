@@ -19,11 +19,11 @@ import unittest
 
 import roll_model
 from frames import FRAME_FILES
-from needs import require
+from needs import CONVERT, require
 from roll_model import ticks_to_stop
 from xdriver import SCREEN, X_TOOLS, Display, choose, menu_bar_items, read_bmp24
 
-require(*X_TOOLS, "wmctrl", "xmessage", "xev", "twm", "convert")
+require(*X_TOOLS, "wmctrl", "xmessage", "xev", "twm", CONVERT)
 
 EXE = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
@@ -145,7 +145,7 @@ class E2E(unittest.TestCase):
 
     def main_icon(self):
         """The program's icon bitmap as _NET_WM_ICON holds it, decoded by ImageMagick."""
-        raw = subprocess.run(["convert", ICON, "-depth", "8", "rgb:-"], capture_output=True,
+        raw = subprocess.run([CONVERT, ICON, "-depth", "8", "rgb:-"], capture_output=True,
                              check=True).stdout
         pixels = [0xFF000000 | raw[i] << 16 | raw[i + 1] << 8 | raw[i + 2]
                   for i in range(0, len(raw), 3)]

@@ -47,9 +47,11 @@ class OutOfMemory(e2e.E2E):
         """Under every address-space limit the program either starts and
         works (its window draws and it ends with 0), shows the start-up box,
         or says on standard error that memory is short and ends with 1:
-        never a signal, a core or a hang. (Below some 76 MiB the dynamic
-        loader itself cannot map the libraries, before any code of ours.)"""
-        for mib in (80, 84, 90, 96, 100, 104, 107, 108, 110, 116, 128, 160, 256):
+        never a signal, a core or a hang. (Below some 76 MiB on Debian 12,
+        78 on 13 and 82 on unstable, the dynamic loader itself cannot map
+        the libraries, before any code of ours, and ends with 127: the
+        lowest row is above all three.)"""
+        for mib in (84, 86, 90, 96, 100, 104, 107, 108, 110, 116, 128, 160, 256):
             with self.subTest("ulimit -v %d" % (mib * 1024)):
                 def limit(m=mib):
                     resource.setrlimit(resource.RLIMIT_AS, (m << 20, m << 20))

@@ -144,8 +144,11 @@ class Placement(unittest.TestCase):
                 self.assertLessEqual(len(seen), 2, "more than one correction: %s" % seen)
             # The client window is painted to its last pixel, once a
             # compositing manager (mutter) has caught up with it: on a busy
-            # machine its software compositing can take seconds.
-            corners = [(x + w - 1, y + h - 1), (x, y + h - 1), (x + w // 2, y + h - 2)]
+            # machine its software compositing can take seconds. The last
+            # column and row are read 16 pixels in from the bottom corners,
+            # which kwin 6.7 rounds off.
+            corners = [(x + w - 1, y + h - 17), (x + 16, y + h - 1), (x + w - 17, y + h - 1),
+                       (x + w // 2, y + h - 2)]
             path = SHOTS + "/placed-%s.png" % re.sub(r"\W+", "-", name)
             shot = display.settled_screenshot(
                 lambda shot: all(shot.at(px, py) == WINDOW for px, py in corners), (x, y, w, h),

@@ -57,11 +57,13 @@ class NativeFrame(unittest.TestCase):
             self.assertEqual(program.wait(10), 0)
 
     def expect_own_frame(self, log):
-        geometry = re.findall(r"xdg_surface@\d+\.set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)",
-                              log)
+        # An object is logged as name@id, and from libwayland 1.22 on as
+        # name#id.
+        geometry = re.findall(
+            r"xdg_surface[@#]\d+\.set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)", log)
         self.assertTrue(geometry, "the window tells its geometry")
         self.assertEqual(tuple(int(v) for v in geometry[-1]), (0, 0) + OUTER, "outer size")
-        place = re.findall(r"wl_subsurface@\d+\.set_position\((-?\d+), (-?\d+)\)", log)
+        place = re.findall(r"wl_subsurface[@#]\d+\.set_position\((-?\d+), (-?\d+)\)", log)
         self.assertTrue(place, "the client area is placed in the window")
         x, y = (int(v) for v in place[-1])
         self.assertGreater(x, 0, "a border left of the client area")

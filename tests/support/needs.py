@@ -19,6 +19,11 @@ import shutil
 import sys
 
 SKIP = 77
+# ImageMagick's converter as the installed release names it: "magick" from
+# ImageMagick 7 (Debian 13 on), whose "convert" only warns that it is old;
+# ImageMagick 6's own (Debian 12), which "convert" may not be when the
+# alternatives point elsewhere.
+CONVERT = next((c for c in ("magick", "convert-im6.q16") if shutil.which(c)), "convert")
 
 
 def missing(*programs):

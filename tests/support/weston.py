@@ -9,13 +9,14 @@ import subprocess
 import tempfile
 import time
 
+from needs import CONVERT
 from session import Session
 from xdriver import Shot
 
 SCREEN = (1024, 768)
 # What a test in a compositor of its own runs: the compositor, its
 # screenshooter, and ImageMagick to read the screenshots.
-WESTON_TOOLS = ("weston", "weston-screenshooter", "/usr/bin/convert-im6.q16")
+WESTON_TOOLS = ("weston", "weston-screenshooter", CONVERT)
 
 
 class Compositor:
@@ -58,7 +59,7 @@ class Compositor:
         subprocess.run(["weston-screenshooter"], cwd=work, env=self.env, check=True,
                        capture_output=True)
         png = glob.glob(os.path.join(work, "*.png"))[0]
-        raw = subprocess.run(["/usr/bin/convert-im6.q16", png, "-depth", "8", "rgb:-"],
+        raw = subprocess.run([CONVERT, png, "-depth", "8", "rgb:-"],
                              capture_output=True, check=True).stdout
         if save_as:
             os.makedirs(os.path.dirname(save_as), exist_ok=True)

@@ -101,10 +101,13 @@ QStringList PlatformKeys(const QString& pluginPath) {
             const QJsonObject meta = QPluginLoader(dir.absoluteFilePath(file)).metaData();
             if (!meta.value(QLatin1String("IID"))
                      .toString()
-                     .startsWith(QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegrationFactory")))
+                     .startsWith(
+                         QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegrationFactory")))
                 continue;
-            for (const QJsonValue key :
-                 meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray())
+            for (const QJsonValue key : meta.value(QLatin1String("MetaData"))
+                                            .toObject()
+                                            .value(QLatin1String("Keys"))
+                                            .toArray())
                 keys << key.toString();
         }
     }
