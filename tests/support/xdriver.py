@@ -229,8 +229,30 @@ class Display:
     wait_for = staticmethod(wait_for)
 
     def windows(self, name):
-        ids = self.out("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name).split()
-        return [int(i) for i in ids]
+        """The visible windows named `name` that hold no other of them: a
+        manager whose frames another client draws (mutter-x11-frames) names
+        the frame window after the window it holds."""
+        ids = [int(i) for i in
+               self.out("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name).split()]
+        if len(ids) < 2:
+            return ids
+        holders = set()
+        for wid in ids:
+            holders.update(self.ancestors(wid))
+        return [wid for wid in ids if wid not in holders]
+
+    def ancestors(self, wid):
+        """The windows that hold `wid`, from its parent up to the root's child."""
+        found = []
+        try:
+            while True:
+                parent, root = self.parent_and_root(wid)
+                if parent == root:
+                    return found
+                found.append(parent)
+                wid = parent
+        except IndexError:  # gone meanwhile: xwininfo told no tree
+            return found
 
     def window(self, name, seconds=30):
         """The first visible window named `name`; a failure says how the
