@@ -16,7 +16,7 @@ from session import Session
 SCREEN = (1024, 768)
 # What Display and its helpers run; a test using them requires these
 # (needs.require).
-X_TOOLS = ("Xvfb", "openbox", "xprop", "xdotool", "xwininfo", "xmessage", "import")
+X_TOOLS = ("Xvfb", "openbox", "xprop", "xdotool", "xwininfo", "xmessage", "import", "xmodmap")
 
 
 def bmp_file_header(pixel_offset):
@@ -327,8 +327,23 @@ class Display:
         time.sleep(0.3)
 
     def key(self, *keys):
-        self.run("xdotool", "key", *keys)
+        """Each key as a user presses it: one with no modifier named (F10,
+        Down) by its key code alone, as xdotool, given the name, presses a
+        modifier with it where the key's type has more levels (Alt with F10
+        on Debian unstable)."""
+        self.run("xdotool", "key", *[self.keycode(k) for k in keys])
         time.sleep(0.3)
+
+    def keycode(self, key):
+        """The key code that gives `key` with no modifier, as text; `key`
+        itself for a combination, or one the keyboard map lacks."""
+        if not hasattr(self, "keycodes"):
+            self.keycodes = {}
+            for line in self.out("xmodmap", "-pke").splitlines():
+                match = re.match(r"keycode\s+(\d+) = (\S+)", line)
+                if match:
+                    self.keycodes.setdefault(match[2], match[1])
+        return key if "+" in key else self.keycodes.get(key, key)
 
 
 class WestonDisplay(Display):
