@@ -186,44 +186,75 @@ TEST_F(FormTest, PressingOneInTheOpenDropDownShowsThePicture) {
     EXPECT_EQ(Px(120, 120), kWindow);
 }
 
-// F10, like a lone Alt, lights the first menu-bar item; Down opens it, Return
-// chooses its first command, Escape leaves the menu bar again.
+// F10 opens the first drop-down, as in GNOME's and KDE's programs; a lone
+// Alt lights the first menu-bar item, and Down opens it. In the drop-down
+// Down lights its first command; Escape closes it and leaves the bar lit,
+// Escape again leaves the bar; F10 leaves it from every step at once.
 TEST_F(FormTest, F10AndALoneAltTakeTheKeyboardIntoTheMenuBar) {
     WriteFrames();
     Start();
     QMenuBar* bar = MenuBarOf(kCaption);
     ASSERT_NE(bar, nullptr);
     QAction* actions = bar->actions()[0];
+    QMenu* menu = actions->menu();
     QWindow* window = Window()->windowHandle();
     const auto key = [](QWindow* target, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyPress(target, k, m);
         QTest::keyRelease(target, k, k == Qt::Key_Alt ? Qt::NoModifier : m);
         Pump();
     };
-    for (Qt::Key enter : {Qt::Key_F10, Qt::Key_Alt}) {
-        SCOPED_TRACE(enter == Qt::Key_F10 ? "F10" : "Alt");
-        key(window, enter, enter == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier);
-        EXPECT_EQ(bar->activeAction(), actions);
-        EXPECT_EQ(QApplication::focusWidget(), bar);
-        EXPECT_FALSE(actions->menu()->isVisible());
-        key(window, Qt::Key_Down);
-        ASSERT_TRUE(actions->menu()->isVisible());
-        key(actions->menu()->windowHandle(), Qt::Key_Escape);  // closes the drop-down
-        EXPECT_FALSE(actions->menu()->isVisible());
-        key(window, Qt::Key_Escape);  // leaves the menu bar
+    // Where a user's key goes: to the drop-down while it is open.
+    const auto press = [&](Qt::Key k) {
+        key(menu->isVisible() ? menu->windowHandle() : window, k);
+    };
+    const auto out = [&] {
         EXPECT_EQ(bar->activeAction(), nullptr);
-        key(window, Qt::Key_Down);
-        EXPECT_FALSE(actions->menu()->isVisible());
+        EXPECT_FALSE(menu->isVisible());
+        press(Qt::Key_Down);
+        EXPECT_FALSE(menu->isVisible()) << "Down, out of the menu bar";
+    };
+    struct Entry {
+        const char* name = "";
+        Qt::Key key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers;
+        bool opens = false;
+    };
+    for (const Entry& entry : {Entry{"F10", Qt::Key_F10, Qt::NoModifier, true},
+                               Entry{"Alt", Qt::Key_Alt, Qt::AltModifier, false}}) {
+        SCOPED_TRACE(entry.name);
+        key(window, entry.key, entry.modifiers);
+        EXPECT_EQ(bar->activeAction(), actions);
+        EXPECT_EQ(menu->isVisible(), entry.opens);
+        if (!entry.opens) {
+            EXPECT_EQ(QApplication::focusWidget(), bar);
+            press(Qt::Key_Down);
+        }
+        ASSERT_TRUE(menu->isVisible());
+        if (entry.opens) {
+            press(Qt::Key_Down);
+            ASSERT_FALSE(menu->actions().isEmpty());
+            EXPECT_EQ(menu->activeAction(), menu->actions()[0]) << "Down, in the drop-down";
+        }
+        press(Qt::Key_Escape);  // closes the drop-down
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(bar->activeAction(), actions);
+        press(Qt::Key_Escape);  // leaves the menu bar
+        out();
     }
-    key(window, Qt::Key_F10);
-    key(window, Qt::Key_F10);  // again: out of the menu bar
-    EXPECT_EQ(bar->activeAction(), nullptr);
-    key(window, Qt::Key_Down);
-    EXPECT_FALSE(actions->menu()->isVisible());
-    key(window, Qt::Key_F10);
-    key(window, Qt::Key_Down);
-    ASSERT_TRUE(actions->menu()->isVisible());
-    key(actions->menu()->windowHandle(), Qt::Key_Return);  // "Круг"
+    // F10 again leaves: from the open drop-down, from the lit bar.
+    for (const bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "F10 on the lit bar" : "F10 in the open drop-down");
+        press(Qt::Key_F10);
+        ASSERT_TRUE(menu->isVisible());
+        if (closedFirst) press(Qt::Key_Escape);
+        EXPECT_EQ(bar->activeAction(), actions);
+        press(Qt::Key_F10);
+        out();
+    }
+    press(Qt::Key_F10);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);  // "Круг"
+    EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(Px(20, 70), kDarkRed);
 }
 

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 """Where the main window appears, in the real program, under the window
 managers of the desktops people run, without one, on scaled screens and in
-Weston's Xwayland: its outer frame, from what the window manager publishes
+Weston's Xwayland and in GNOME's Wayland session (mutter --wayland with its
+Xwayland, where the program runs on X): its outer frame, from what the
+window manager publishes
 (_NET_FRAME_EXTENTS) and the client window's geometry, or where the manager
 publishes nothing (twm), from its frame window in the window tree.
 
@@ -18,19 +20,27 @@ import unittest
 # e2e takes VELTRANO and FRAMES_DIR
 from e2e import DESKTOP_ID, EXE, FRAMES, SHOTS, WINDOW, shown_window
 from needs import require
+from sessions import GNOME_TOOLS, GnomeDisplay, mutter_has_x11_session
 from xdriver import SCREEN, Display, WestonDisplay
 
-require("dbus-run-session", "mutter", "kwin_x11", "metacity", "xfwm4", "fluxbox", "fvwm3", "twm",
-        "xrdb", "weston", "Xwayland")
+require(*GNOME_TOOLS, "kwin_x11", "metacity", "xfwm4", "fluxbox", "fvwm3", "twm", "xrdb",
+        "weston")
 
 LARGE = (2048, 1536)
 AT_ONE = (382, 177, 479, 355)
+
+# The window manager of GNOME's Wayland session, as a set-up names it.
+GNOME_WAYLAND = "GNOME on Wayland"
 
 # name: (window manager, the program's environment, X resources, screen,
 #        outer frame in device pixels, whether it stands from the first look)
 SETUPS = {
     "openbox": ("openbox", {}, None, SCREEN, AT_ONE, True),
     "mutter --x11": ("mutter", {}, None, SCREEN, AT_ONE, True),
+    # mutter 44 and later have their frames drawn by a client of their own,
+    # which makes them once asked: the request is answered with no frame,
+    # the real one follows before the window shows.
+    GNOME_WAYLAND: (GNOME_WAYLAND, {}, None, SCREEN, AT_ONE, True),
     # kwin tells its frame only once the window is mapped: one resize then.
     "kwin_x11": ("kwin", {}, None, SCREEN, AT_ONE, False),
     "metacity": ("metacity", {}, None, SCREEN, AT_ONE, True),
@@ -45,9 +55,27 @@ SETUPS = {
     "Xft.dpi 192": ("openbox", {}, "Xft.dpi: 192\n", LARGE, (764, 354, 958, 710), True),
     "mutter scaled by 2": ("mutter", {"QT_SCALE_FACTOR": "2"}, None, LARGE,
                            (764, 354, 958, 710), True),
+    "GNOME on Wayland scaled by 2": (GNOME_WAYLAND, {"QT_SCALE_FACTOR": "2"}, None, LARGE,
+                                     (764, 354, 958, 710), True),
     "scaled by 1.5": ("openbox", {"QT_SCALE_FACTOR": "1.5"}, None, LARGE,
                       (573, 266, 718, 532), True),
 }
+
+
+def here(setups):
+    """The set-ups this system has: GNOME's X11 session (mutter --x11) only
+    where mutter still has it."""
+    if mutter_has_x11_session():
+        return setups
+    return [(name, setup) for name, setup in setups if setup[0] != "mutter"]
+
+
+def open_display(wm, screen, resources):
+    """The display of a set-up: GNOME's Wayland session, or an Xvfb with
+    the window manager `wm`."""
+    if wm == GNOME_WAYLAND:
+        return GnomeDisplay(screen)
+    return Display(wm, screen, resources)
 
 
 def shard(setups):
@@ -113,11 +141,11 @@ class Placement(unittest.TestCase):
         """Each set-up twice: a window manager showing its very first window
         may answer the frame request late and has the window corrected once;
         one that has shown windows before shows it at once where it answers."""
-        chosen = shard(list(SETUPS.items()))
+        chosen = shard(here(list(SETUPS.items())))
         self.assertTrue(chosen, "no set-up in this part of the table")
         for name, (wm, env, resources, screen, outer, at_once) in chosen:
             with self.subTest(name):
-                display = Display(wm, screen, resources)
+                display = open_display(wm, screen, resources)
                 try:
                     for start in ("first", "second"):
                         with self.subTest(name, start=start):

@@ -2,20 +2,24 @@
 """Wayland desktops of their own for a test, each in a D-Bus session and a
 runtime folder of its own: GNOME's mutter, headless with a virtual monitor
 and its Xwayland, and KDE's kwin_wayland on its virtual back end. A test
-using them requires SESSION_TOOLS (needs.require)."""
+using them requires SESSION_TOOLS (needs.require); GnomeDisplay, GNOME's
+session as the X driver's Display, GNOME_TOOLS."""
 import glob
 import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
+import zlib
 
 from displays import xwayland_in_range
-from xdriver import stop_group, wait_for
+from xdriver import SCREEN, X_TOOLS, Display, Shot, stop_group, wait_for
 
 SESSION_TOOLS = ("dbus-run-session", "dbus-send", "mutter", "kwin_wayland", "Xwayland")
+GNOME_TOOLS = ("dbus-run-session", "mutter", "Xwayland", *X_TOOLS)
 SOCKET = "wayland-test"
 
 
@@ -33,17 +37,17 @@ class Session:
     environment on it, natively on Wayland (DISPLAY is that of the
     session's Xwayland where it has one, in x_env)."""
 
-    def __init__(self, kind):
+    def __init__(self, kind, screen=(1280, 1024)):
         self.runtime = tempfile.mkdtemp(prefix="%s-" % kind)
         os.chmod(self.runtime, 0o700)
         self.log = os.path.join(self.runtime, "log")
         bus = os.path.join(self.runtime, "bus")
         if kind == "mutter":
-            command = ["mutter", "--wayland", "--headless", "--virtual-monitor", "1280x1024",
+            command = ["mutter", "--wayland", "--headless", "--virtual-monitor", "%dx%d" % screen,
                        "--wayland-display=" + SOCKET]
         else:
-            command = [self.kwin(), "--virtual", "--socket", SOCKET, "--width", "1280",
-                       "--height", "1024"]
+            command = [self.kwin(), "--virtual", "--socket", SOCKET, "--width", str(screen[0]),
+                       "--height", str(screen[1])]
         env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, KDE_DEBUG="1")
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
             env.pop(name, None)
@@ -116,3 +120,90 @@ class Session:
     def close(self):
         stop_group(self.process)
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def mutter_has_x11_session():
+    """Whether this mutter still runs as an X window manager (mutter --x11):
+    GNOME 49 dropped its X11 session, and with it the option."""
+    try:
+        said = subprocess.run(["mutter", "--help"], capture_output=True, text=True,
+                              timeout=30).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+    return re.search(r"^\s*--x11\b", said, re.M) is not None
+
+
+class GnomeDisplay(Display):
+    """GNOME's Wayland session as a user has it: mutter --wayland (headless,
+    a virtual monitor of `screen` pixels) with its Xwayland, where a program
+    not asked for a platform runs on X and mutter frames its window. env is
+    a client's environment there, Wayland's and Xwayland's both."""
+
+    def __init__(self, screen=SCREEN):
+        self.screen = screen
+        self.wm = None
+        self.xvfb = None
+        self.compositor = Session("mutter", screen)
+        try:
+            self.env = self.compositor.x_env
+            # Xwayland's window manager is mutter's own, ready once it frames a window.
+            self.wait_until_managing()
+        except BaseException:
+            self.compositor.close()
+            raise
+
+    def screenshot(self, save_as=None, window="root"):
+        """As Display's; the screen is put together from the windows', as
+        Xwayland (rootless) holds no picture of its root: each managed
+        window's frame window where it stands, the top-most last, the rest
+        black."""
+        if window != "root":
+            return super().screenshot(save_as, window)
+        width, height = self.screen
+        screen = bytearray(3 * width * height)
+        text = self.out("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        for client in re.findall(r"0x[0-9a-f]+", text.split("=", 1)[-1]):
+            try:
+                top = self.top_level(int(client, 16))
+                x, y, w, h = self.geometry(top)
+            except IndexError:  # gone meanwhile
+                continue
+            raw = subprocess.run(["import", "-window", str(top), "-depth", "8", "rgb:-"],
+                                 env=self.env, capture_output=True).stdout
+            if len(raw) != 3 * w * h:
+                continue
+            for row in range(max(0, -y), min(h, height - y)):
+                left, right = max(0, -x), min(w, width - x)
+                if left < right:
+                    at = 3 * ((y + row) * width + x)
+                    screen[at + 3 * left:at + 3 * right] = raw[3 * (row * w + left):
+                                                               3 * (row * w + right)]
+        if save_as:
+            os.makedirs(os.path.dirname(save_as), exist_ok=True)
+            with open(save_as, "wb") as f:
+                f.write(png(bytes(screen), width, height))
+        return Shot(bytes(screen), width)
+
+    def save_screenshot(self, path, window="root"):
+        if window == "root":
+            self.screenshot(path)
+        else:
+            super().save_screenshot(path, window)
+
+    def servers_state(self):
+        code = self.compositor.process.poll()
+        return "mutter %s" % ("runs" if code is None else "ended %d" % code)
+
+    def close(self):
+        self.compositor.close()
+
+
+def png(rgb, width, height):
+    """A PNG file of 8-bit RGB pixels, rows top first."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    rows = b"".join(b"\0" + rgb[3 * width * y:3 * width * (y + 1)] for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)  # 8-bit RGB
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) +
+            chunk(b"IEND", b""))

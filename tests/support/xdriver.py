@@ -16,7 +16,7 @@ from session import Session
 SCREEN = (1024, 768)
 # What Display and its helpers run; a test using them requires these
 # (needs.require).
-X_TOOLS = ("Xvfb", "openbox", "xprop", "xdotool", "xwininfo", "xmessage", "import")
+X_TOOLS = ("Xvfb", "openbox", "xprop", "xdotool", "xwininfo", "xmessage", "import", "xmodmap")
 
 
 def bmp_file_header(pixel_offset):
@@ -229,8 +229,30 @@ class Display:
     wait_for = staticmethod(wait_for)
 
     def windows(self, name):
-        ids = self.out("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name).split()
-        return [int(i) for i in ids]
+        """The visible windows named `name` that hold no other of them: a
+        manager whose frames another client draws (mutter-x11-frames) names
+        the frame window after the window it holds."""
+        ids = [int(i) for i in
+               self.out("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name).split()]
+        if len(ids) < 2:
+            return ids
+        holders = set()
+        for wid in ids:
+            holders.update(self.ancestors(wid))
+        return [wid for wid in ids if wid not in holders]
+
+    def ancestors(self, wid):
+        """The windows that hold `wid`, from its parent up to the root's child."""
+        found = []
+        try:
+            while True:
+                parent, root = self.parent_and_root(wid)
+                if parent == root:
+                    return found
+                found.append(parent)
+                wid = parent
+        except IndexError:  # gone meanwhile: xwininfo told no tree
+            return found
 
     def window(self, name, seconds=30):
         """The first visible window named `name`; a failure says how the
@@ -305,8 +327,23 @@ class Display:
         time.sleep(0.3)
 
     def key(self, *keys):
-        self.run("xdotool", "key", *keys)
+        """Each key as a user presses it: one with no modifier named (F10,
+        Down) by its key code alone, as xdotool, given the name, presses a
+        modifier with it where the key's type has more levels (Alt with F10
+        on Debian unstable)."""
+        self.run("xdotool", "key", *[self.keycode(k) for k in keys])
         time.sleep(0.3)
+
+    def keycode(self, key):
+        """The key code that gives `key` with no modifier, as text; `key`
+        itself for a combination, or one the keyboard map lacks."""
+        if not hasattr(self, "keycodes"):
+            self.keycodes = {}
+            for line in self.out("xmodmap", "-pke").splitlines():
+                match = re.match(r"keycode\s+(\d+) = (\S+)", line)
+                if match:
+                    self.keycodes.setdefault(match[2], match[1])
+        return key if "+" in key else self.keycodes.get(key, key)
 
 
 class WestonDisplay(Display):

@@ -41,6 +41,7 @@ TFormWindow::TFormWindow(TSurface& surface, TColor colour) : surface_(surface), 
     }
     bar_ = new QMenuBar(this);
     bar_->setNativeMenuBar(false);  // inside the window, part of its outer size
+    menubar::TakeKeysOn(*bar_);
     client_ = new TClientArea(this, surface_);
     SetClientColour(colour);
     // Where the window manager takes Alt+F4 the program never sees it;
@@ -142,9 +143,9 @@ void TFormWindow::ShowPlaced(const std::function<void()>& show) {
 
 void TFormWindow::resizeEvent(QResizeEvent*) { Layout(); }
 
-// F10 moves the keyboard into the menu bar (MenuBar.cpp).
+// F10 opens the menu bar (MenuBar.cpp).
 void TFormWindow::keyPressEvent(QKeyEvent* event) {
-    if (!HasMenu() || !menubar::TakeKey(*this, *event)) QWidget::keyPressEvent(event);
+    if (!HasMenu() || !menubar::TakeKey(*bar_, *event)) QWidget::keyPressEvent(event);
 }
 
 void TFormWindow::closeEvent(QCloseEvent* event) {

@@ -70,6 +70,7 @@ protected:
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // On X, in XPlacement.cpp beside TXFrame.

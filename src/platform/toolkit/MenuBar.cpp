@@ -4,10 +4,11 @@
 
 #include "platform/toolkit/QtText.h"
 
-#include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QObject>
 
 namespace menubar {
 
@@ -29,21 +30,55 @@ void AddItems(Container* target, const std::vector<TMenuEntry>& items) {
     }
 }
 
+bool IsF10(const QKeyEvent& event) {
+    return event.key() == Qt::Key_F10 && event.modifiers() == Qt::NoModifier;
+}
+
+// F10 on the bar itself: the bar holds the keyboard (after Escape out of a
+// drop-down, or after Left and Right), or an open drop-down hands it the
+// keys it does not take.
+class TBarKeys final : public QObject {
+public:
+    explicit TBarKeys(QMenuBar& bar) : QObject(&bar), bar_(bar) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &bar_ && event->type() == QEvent::KeyPress &&
+            IsF10(*static_cast<QKeyEvent*>(event)))
+            return TakeKey(bar_, *static_cast<QKeyEvent*>(event));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenuBar& bar_;
+};
+
 }  // namespace
 
 void Fill(QMenuBar& bar, const std::vector<TMenuEntry>& items) { AddItems(&bar, items); }
 
-// QMenuBar opens its keyboard mode to a lone Alt only, so F10 takes that
-// way: what follows (the first item lit, Down opening it, Escape leaving) is
-// then the menu bar's own, in every style.
-bool TakeKey(QWidget& window, const QKeyEvent& event) {
-    if (event.key() != Qt::Key_F10 || event.modifiers() != Qt::NoModifier) return false;
-    // A modifier key's own event carries the state before it, as X gives it.
-    QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &altDown);
-    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &altUp);
-    return true;
+void TakeKeysOn(QMenuBar& bar) { bar.installEventFilter(new TBarKeys(bar)); }
+
+// F10 opens the first drop-down, as it does in GNOME's and KDE's programs,
+// with the bar's public calls only; the keyboard then goes with the bar's
+// own navigation (Down into the drop-down, Left and Right along the bar,
+// Escape back out), for which the bar holds the focus.
+bool TakeKey(QMenuBar& bar, const QKeyEvent& event) {
+    if (!IsF10(event)) return false;
+    if (QAction* lit = bar.activeAction()) {
+        // Out again: the drop-down closed puts the bar out of use, and
+        // the focus leaving it ends its keyboard use.
+        if (lit->menu() != nullptr && lit->menu()->isVisible()) lit->menu()->hide();
+        bar.clearFocus();
+        return true;
+    }
+    for (QAction* action : bar.actions()) {
+        if (!action->isEnabled() || !action->isVisible() || action->isSeparator()) continue;
+        bar.setFocus(Qt::MenuBarFocusReason);
+        bar.setActiveAction(action);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace menubar

@@ -9,15 +9,18 @@
 
 class QKeyEvent;
 class QMenuBar;
-class QWidget;
 
 namespace menubar {
 
 // The items and their drop-downs, each command running its entry's.
 void Fill(QMenuBar& bar, const std::vector<TMenuEntry>& items);
 
-// F10 moves the keyboard into the menu bar of `window`, as a lone Alt does,
-// and out again. True when the key was taken.
-bool TakeKey(QWidget& window, const QKeyEvent& event);
+// F10 taken where it reaches the bar itself (TakeKey); once for each bar.
+void TakeKeysOn(QMenuBar& bar);
+
+// F10 opens the first drop-down of `bar` and takes the keyboard into the
+// bar; F10 again leaves it. True when the key was taken. The bar passes F10
+// here itself once it holds the keyboard (TakeKeysOn).
+bool TakeKey(QMenuBar& bar, const QKeyEvent& event);
 
 }  // namespace menubar

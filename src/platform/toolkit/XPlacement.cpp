@@ -24,6 +24,9 @@ bool TFormWindow::PlaceOnX() {
             SetXApplicationId(x11->connection(), uint32_t(winId()), id.toStdString());
         frame_ = std::make_unique<TXFrame>(x11->connection(), uint32_t(winId()),
                                            TGuardedApplication::XDisplayName());
+        // The window's showing is its system window's expose, which the
+        // widget is not sent.
+        windowHandle()->installEventFilter(this);
         // Asked now, the manager answers while the window is laid out; the
         // answer is taken as the window is shown (TakeFrameAnswer).
         frame_->Ask();
@@ -73,6 +76,9 @@ void TFormWindow::TakeFrameAnswer() {
 // the outer size, the frame left where the manager put it. A manager that
 // publishes its frame is believed as soon as it does; one that publishes
 // nothing has its frame read from the window tree once the window shows.
+// Until the window shows, a frame that still matches is watched: a manager
+// whose frames another client draws answers before that client has made
+// the frame, with none, and publishes the real one a moment later.
 void TFormWindow::CheckFrame() {
     if (frameChecked_ || !shown_.isValid()) return;
     if (shown_.elapsed() > 3000) {
@@ -86,13 +92,22 @@ void TFormWindow::CheckFrame() {
         if (!frame_->Managed() && exposed) frameChecked_ = true;  // not framed: no manager
         return;
     }
+    if (*now == extents_) {
+        if (exposed) frameChecked_ = true;
+        return;
+    }
     frameChecked_ = true;
-    if (*now == extents_) return;
     extents_ = *now;
     const double scale = windowHandle()->devicePixelRatio();
     const TDeviceRect client = ClientRect(
         ScaledRect(outer_.x(), outer_.y(), outer_.width(), outer_.height(), scale), extents_);
     frame_->Resize(client.width, client.height);
+}
+
+// The window shown: the frame it has then is the one it keeps.
+bool TFormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (frame_ && watched == windowHandle() && event->type() == QEvent::Expose) CheckFrame();
+    return QWidget::eventFilter(watched, event);
 }
 
 // The manager's frame published: its property changed on the window.
