@@ -5,6 +5,9 @@
 #include "platform/CommandLine.h"
 #include "platform/UserTexts.h"
 
+#include "platform/Text.h"
+
+#include <cerrno>
 #include <cstdio>
 
 static void Project1() {
@@ -13,8 +16,14 @@ static void Project1() {
     Application->Run();
 }
 
-// Printed answers to --help and --version: 0 once written.
-static int Answered() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1; }
+// Printed answers to --help and --version: 0 once written, else why not.
+static int Answered() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    // The error of the write that failed; a stream in error from before has none.
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, msg::kStandardOutputFormat, SysErrorMessage(error).c_str());
+    return 1;
+}
 
 int main(int argc, char* argv[]) {
     const TCommandLine line = ReadCommandLine(argc, argv);
