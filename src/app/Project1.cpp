@@ -25,7 +25,14 @@ static int Answered() {
     return 1;
 }
 
+// Before the shared libraries' own start (the program's preinit array runs
+// first): an end signal during their milliseconds ends the process with 0 too.
+static void CatchEndSignalsEarly(int, char**, char**) { TApplication::CatchEndSignals(); }
+__attribute__((section(".preinit_array"),
+               used)) static void (*const preinit)(int, char**, char**) = CatchEndSignalsEarly;
+
 int main(int argc, char* argv[]) {
+    TApplication::CatchEndSignals();  // for a start without the preinit array
     const TCommandLine line = ReadCommandLine(argc, argv);
     switch (line.command) {
         case TCommand::Version:
