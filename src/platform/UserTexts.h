@@ -29,6 +29,13 @@ inline constexpr const char kDisplayNamesJoin[] = " or ";
 inline constexpr const char kNoDisplaySet[] = "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
 // An X display whose server has no screen of the number the name gives.
 inline constexpr const char kDisplayNoScreenFormat[] = "\"%s\" (its server has no screen %d)";
+// An X server that took the connection and did not answer in the seconds given.
+inline constexpr const char kDisplayNoAnswerFormat[] = "\"%s\" (no answer in %d s)";
+// Said once on standard error, after "program: ", when such an X server's
+// Wayland compositor is used instead; the program goes on.
+inline constexpr const char kDisplayInsteadFormat[] =
+    "the X display \"%s\" did not answer in %d s; using the Wayland display \"%s\"";
+inline constexpr const char kNoteFormat[] = "%s: %s\n";
 // The same way, for a platform name no platform plugin has (the names
 // asked for, then every one installed), and a scale factor that cannot work.
 inline constexpr const char kUnknownPlatformFormat[] =
