@@ -53,6 +53,27 @@ class Version(unittest.TestCase):
                 r = run(exe, "--version")
                 self.assertEqual((r.returncode, r.stdout, r.stderr),
                                  (0, "%s %s\n" % (name, version), ""))
+        # "--" ends the options: nothing follows it here.
+        for args in [["--version", "--"], ["--help", "--"], ["-h", "--"]]:
+            with self.subTest(args=args):
+                r = run(PROGRAM, *args)
+                alone = run(PROGRAM, args[0])
+                self.assertEqual((r.returncode, r.stdout, r.stderr),
+                                 (0, alone.stdout, ""))
+
+    def test_an_answer_that_cannot_be_written_says_so(self):
+        # A full device, and standard output closed.
+        for args in [["--version"], ["--help"], ["-h", "--"]]:
+            for target, reason in [("/dev/full", "No space left on device"),
+                                   (None, "Bad file descriptor")]:
+                with self.subTest(args=args, target=target):
+                    with open(target or os.devnull, "w") as out:
+                        r = subprocess.run(
+                            [PROGRAM, *args], stdout=out if target else subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, env=clean_env(), timeout=30,
+                            pass_fds=(), preexec_fn=None if target else lambda: os.close(1))
+                    self.assertEqual((r.returncode, r.stderr),
+                                     (1, "veltrano: standard output: %s\n" % reason))
 
     def test_program_answers_without_a_display(self):
         r = run(PROGRAM, "--help")
@@ -79,7 +100,12 @@ class Options(unittest.TestCase):
                 (["---display", ":1"], "unknown option: ---display"),
                 (["-style", "fusion"], "unknown option: -style"),  # the toolkit's, not named
                 (["-nograb"], "unknown option: -nograb"),
-                (["-reverse", "--"], "unknown option: --"),
+                (["--", "x"], "unexpected argument: x"),
+                (["-reverse", "--", "--help"], "unexpected argument: --help"),
+                (["--", "--"], "unexpected argument: --"),
+                (["--version", "--", "-h"], "--version takes no other argument"),
+                (["-x", "--", "y"], "unknown option: -x"),
+                (["-display", "--", "x"], "unexpected argument: x"),  # "--" a value
                 (["file.bmp"], "unexpected argument: file.bmp"),
                 (["-"], "unexpected argument: -"),
                 (["-display", ":1", "stray"], "unexpected argument: stray"),
@@ -109,7 +135,8 @@ class Options(unittest.TestCase):
         # With one (the toolkit's own in memory) the program runs until it
         # is ended, as Выход ends it.
         for args in [["-platform", "offscreen", "-reverse", "-name", "n", "-geometry", "1x1+0+0"],
-                     ["--platform", "offscreen", "--reverse"]]:
+                     ["--platform", "offscreen", "--reverse"], ["-platform", "offscreen", "--"],
+                     ["-name", "--", "-platform", "offscreen", "--"]]:
             with self.subTest(args=args):
                 program = subprocess.Popen([PROGRAM, *args], cwd=FRAMES, env=clean_env(),
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,

@@ -5,6 +5,9 @@
 #include "platform/CommandLine.h"
 #include "platform/UserTexts.h"
 
+#include "platform/Text.h"
+
+#include <cerrno>
 #include <cstdio>
 
 static void Project1() {
@@ -13,10 +16,23 @@ static void Project1() {
     Application->Run();
 }
 
-// Printed answers to --help and --version: 0 once written.
-static int Answered() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1; }
+// Printed answers to --help and --version: 0 once written, else why not.
+static int Answered() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    // The error of the write that failed; a stream in error from before has none.
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, msg::kStandardOutputFormat, SysErrorMessage(error).c_str());
+    return 1;
+}
+
+// Before the shared libraries' own start (the program's preinit array runs
+// first): an end signal during their milliseconds ends the process with 0 too.
+static void CatchEndSignalsEarly(int, char**, char**) { TApplication::CatchEndSignals(); }
+__attribute__((section(".preinit_array"),
+               used)) static void (*const preinit)(int, char**, char**) = CatchEndSignalsEarly;
 
 int main(int argc, char* argv[]) {
+    TApplication::CatchEndSignals();  // for a start without the preinit array
     const TCommandLine line = ReadCommandLine(argc, argv);
     switch (line.command) {
         case TCommand::Version:

@@ -48,7 +48,20 @@ char terminatingName[256] = "veltrano";
     std::abort();
 }
 
+extern "C" void EndAtStart(int) { _exit(0); }
+
 }  // namespace
+
+void TApplication::CatchEndSignals() {
+    struct sigaction action = {};
+    action.sa_handler = EndAtStart;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        struct sigaction before = {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
+}
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     const std::string exeName = ExecutableFileName(argv);

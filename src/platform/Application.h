@@ -24,6 +24,10 @@ public:
     // `desktopFileName` names the program's desktop entry (without
     // ".desktop"), by which a desktop finds its launcher and icon.
     static int Execute(int argc, char** argv, void (*program)(), const char* desktopFileName);
+    // From the first line of main, until the toolkit takes them: SIGTERM
+    // and SIGHUP end the process at once with 0 (there is nothing yet to
+    // close), not by their default action; one inherited ignored stays so.
+    static void CatchEndSignals();
     // The program's steps and the shutdown sequence; the exit code.
     int RunProgram(void (*program)());
 

@@ -38,9 +38,22 @@ TCommandLine Error(std::string problem) { return {TCommand::UsageError, std::mov
 }  // namespace
 
 TCommandLine ReadCommandLine(int argc, const char* const* argv) {
-    if (argc == 2 && IsOwn(argv[1]))
-        return {std::strcmp(argv[1], "--version") == 0 ? TCommand::Version : TCommand::Help, {}};
+    // "--" ends the options, as in GNU programs; the program takes no
+    // operand, so whatever follows it is one too many.
+    int options = argc;
     for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0) {
+            options = i;
+            break;
+        }
+        const ToolkitOption* option = FindToolkitOption(arg);
+        if (option != nullptr && option->takesValue) ++i;
+    }
+    const bool operands = options + 1 < argc;
+    if (options == 2 && IsOwn(argv[1]) && !operands)
+        return {std::strcmp(argv[1], "--version") == 0 ? TCommand::Version : TCommand::Help, {}};
+    for (int i = 1; i < options; ++i) {
         const char* arg = argv[i];
         if (IsOwn(arg)) return Error(Format(msg::kOptionAloneFormat, arg));
         const ToolkitOption* option = FindToolkitOption(arg);
@@ -48,7 +61,9 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
             return Error(Format(
                 arg[0] == '-' && arg[1] != '\0' ? msg::kUnknownOptionFormat : msg::kOperandFormat,
                 arg));
-        if (option->takesValue && ++i == argc) return Error(Format(msg::kMissingValueFormat, arg));
+        if (option->takesValue && ++i == options)
+            return Error(Format(msg::kMissingValueFormat, arg));
     }
+    if (operands) return Error(Format(msg::kOperandFormat, argv[options + 1]));
     return {};
 }

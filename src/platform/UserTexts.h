@@ -29,6 +29,13 @@ inline constexpr const char kDisplayNamesJoin[] = " or ";
 inline constexpr const char kNoDisplaySet[] = "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
 // An X display whose server has no screen of the number the name gives.
 inline constexpr const char kDisplayNoScreenFormat[] = "\"%s\" (its server has no screen %d)";
+// An X server that took the connection and did not answer in the seconds given.
+inline constexpr const char kDisplayNoAnswerFormat[] = "\"%s\" (no answer in %d s)";
+// Said once on standard error, after "program: ", when such an X server's
+// Wayland compositor is used instead; the program goes on.
+inline constexpr const char kDisplayInsteadFormat[] =
+    "the X display \"%s\" did not answer in %d s; using the Wayland display \"%s\"";
+inline constexpr const char kNoteFormat[] = "%s: %s\n";
 // The same way, for a platform name no platform plugin has (the names
 // asked for, then every one installed), and a scale factor that cannot work.
 inline constexpr const char kUnknownPlatformFormat[] =
@@ -79,7 +86,7 @@ inline constexpr const char kHelpText[] =
     "  -name NAME       The window's resource name (the instance of WM_CLASS).\n"
     "  -reverse         Lay the window out right to left.\n"
     "  -geometry GEOMETRY  Taken; the window's place and size are its own.\n"
-    "Any other argument is a usage error (exit status 2).\n";
+    "A \"--\" ends the options; any other argument is a usage error (exit status 2).\n";
 // Usage errors, said on standard error after "veltrano: ", followed by
 // kUsage; the exit status is then 2.
 inline constexpr const char kUsageErrorFormat[] = "veltrano: %s\n";
@@ -87,6 +94,9 @@ inline constexpr const char kOptionAloneFormat[] = "%s takes no other argument";
 inline constexpr const char kUnknownOptionFormat[] = "unknown option: %s";
 inline constexpr const char kOperandFormat[] = "unexpected argument: %s";
 inline constexpr const char kMissingValueFormat[] = "%s needs a value";
+// An answer that could not be written (a full disk, a closed pipe), after
+// "veltrano: ", with the system's reason; the exit status is then 1.
+inline constexpr const char kStandardOutputFormat[] = "veltrano: standard output: %s\n";
 // The boxes of the title bar the program draws itself on Wayland, as tool
 // tips and to screen readers.
 inline constexpr const char kMinimiseBox[] = "Minimise";

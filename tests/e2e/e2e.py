@@ -21,9 +21,10 @@ import roll_model
 from frames import FRAME_FILES
 from needs import CONVERT, require
 from roll_model import ticks_to_stop
+from stalled_x import StalledX
 from xdriver import SCREEN, X_TOOLS, Display, choose, menu_bar_items, read_bmp24
 
-require(*X_TOOLS, "wmctrl", "xmessage", "xev", "twm", CONVERT)
+require(*X_TOOLS, "wmctrl", "xmessage", "xev", "twm", CONVERT, "xauth")
 
 EXE = os.path.abspath(sys.argv[1])
 FRAMES = os.path.abspath(sys.argv[2])
@@ -388,9 +389,11 @@ class E2E(unittest.TestCase):
     def test_no_display_is_a_message(self):
         """No display to be had, or none the toolkit could use: one line on
         standard error, exit status 1, no abort and so no core file. Among
-        them a display whose server lacks the screen named, a platform no
-        plugin has, and scale factors that cannot work."""
+        them a display whose server lacks the screen named, one that takes
+        the connection and never answers (given up after 5 s), a platform
+        no plugin has, and scale factors that cannot work."""
         free = next(n for n in range(4000, 5000) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        silent = StalledX()
         # The display's session (its cookie lets the program reach our server).
         bare = {k: v for k, v in self.display.env.items()
                 if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
@@ -405,6 +408,9 @@ class E2E(unittest.TestCase):
         cases = {
             "none named": ([], {}, no_display % "(neither DISPLAY nor WAYLAND_DISPLAY is set)"),
             "X display not there": ([], {"DISPLAY": ":%d" % free}, no_display % '":%d"' % free),
+            "X display that never answers": (
+                [], {"DISPLAY": silent.display},
+                no_display % '"%s" (no answer in 5 s)' % silent.display),
             "Wayland display not there": ([], {"WAYLAND_DISPLAY": "none-here",
                                                "XDG_RUNTIME_DIR": work},
                                           no_display % '"none-here"'),
@@ -428,6 +434,7 @@ class E2E(unittest.TestCase):
         try:
             for case, (args, env, line) in cases.items():
                 with self.subTest(case):
+                    started = time.monotonic()
                     run = subprocess.run(
                         [EXE, *args], cwd=work, env=dict(bare, **env), capture_output=True,
                         text=True, timeout=30,
@@ -445,8 +452,25 @@ class E2E(unittest.TestCase):
                         self.assertEqual("".join(said), line)
                     self.assertEqual(run.stdout, "")
                     self.assertEqual([f for f in os.listdir(work) if f.startswith("core")], [])
+                    self.assertLess(time.monotonic() - started, 20)
         finally:
             shutil.rmtree(work)
+            silent.close()
+
+    def test_a_display_that_answers_late_is_waited_for(self):
+        """An X server that answers every connection 2 s late (an Xwayland
+        started on demand, slow): well within the wait, the window comes
+        on it, with nothing said."""
+        with StalledX(self.display, 2.0) as late:
+            started = time.monotonic()
+            self.start(env={"DISPLAY": late.display})
+            self.framed(self.main_window())
+            self.assertGreater(time.monotonic() - started, 2.0)
+            self.choose(1)  # "Выход"
+            self.assertEqual(self.wait_exit(), 0)
+        self.said.seek(0)
+        self.assertEqual([t for t in self.said.read().splitlines()
+                          if not t.startswith("QStandardPaths:")], [])
 
     def test_menu_bar_follows_light_and_dark_themes(self):
         """The menu bar is drawn in the desktop theme's colours, its text

@@ -7,6 +7,7 @@ stays behind.
     ending.py VELTRANO FRAMES_DIR [unittest arguments]
 """
 import os
+import random
 import signal
 import subprocess
 import threading
@@ -16,8 +17,40 @@ import unittest
 import e2e  # takes VELTRANO and FRAMES_DIR from the command line
 from e2e import CAPTION
 from needs import require
+from xdriver import Display, wait_for
 
 require("dbus-launch")
+
+
+# What the program may take after an end signal when its loop is blocked
+# (TEndSignals::kGraceSeconds), and a loaded machine's margin over it.
+GRACE = 3
+MARGIN = 7
+
+
+def caught(pid):
+    """The signals process `pid` has a handler for (its SigCgt), or None
+    once it is gone."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    mask = int(line.split()[1], 16)
+                    return {s for s in (signal.SIGTERM, signal.SIGHUP) if mask >> (s - 1) & 1}
+    except OSError:
+        return None
+    return set()
+
+
+def sockets(pid):
+    """How many sockets process `pid` has open."""
+    count = 0
+    for fd in os.listdir("/proc/%d/fd" % pid):
+        try:
+            count += os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith("socket:")
+        except OSError:
+            pass
+    return count
 
 
 def flood(pid, sig, stop):
@@ -65,6 +98,51 @@ class Ending(e2e.E2E):
                     stop.set()
                     sender.join()
                 self.assertEqual(self.display.windows(CAPTION), [])
+
+    def test_end_signals_at_any_moment_of_start_up(self):
+        """SIGTERM and SIGHUP are caught before the toolkit opens the display
+        (no socket yet when the handler is in place), and one sent at any
+        moment from then on, before or after the window shows, ends the
+        program with 0 at once, its window gone. (Before the handler is in
+        place the dynamic loader is still mapping the libraries: milliseconds
+        that no program can cover.)"""
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            for run in range(15):
+                delay = random.uniform(0, 0.12)
+                with self.subTest(signal=sig.name, run=run, delay=round(delay, 3)):
+                    self.start()
+                    pid = self.program.pid
+                    ready = wait_for(lambda: caught(pid), 10, 0.0005)
+                    self.assertEqual(ready, {signal.SIGTERM, signal.SIGHUP})
+                    self.assertEqual(sockets(pid), 0, "the display opened before the handler")
+                    time.sleep(delay)
+                    self.program.send_signal(sig)
+                    self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.display.windows(CAPTION), [])
+
+    def test_an_end_signal_ends_it_when_the_server_stops_answering(self):
+        """With the X server stopped (SIGSTOP) while the wheel rolls, the
+        program's writes fill the connection and its loop blocks: an end
+        signal still ends it, with 0 (Ctrl+C by SIGINT), within the grace
+        of a few seconds it gives the loop. The server has no MIT-SHM, so
+        that every step's picture goes through the connection."""
+        for sig, status in [(signal.SIGTERM, 0), (signal.SIGHUP, 0),
+                            (signal.SIGINT, -signal.SIGINT)]:
+            with self.subTest(signal=sig.name):
+                self.display.close()
+                self.display = Display(server_args=("-extension", "MIT-SHM"))
+                self.start_main_window()
+                self.choose(0, 2)  # "Крутить круг"
+                time.sleep(0.5)
+                self.display.xvfb.send_signal(signal.SIGSTOP)
+                try:
+                    time.sleep(2)  # steps enough to fill the connection
+                    self.program.send_signal(sig)
+                    started = time.monotonic()
+                    self.assertEqual(self.wait_exit(GRACE + MARGIN), status)
+                    self.assertLess(time.monotonic() - started, GRACE + MARGIN)
+                finally:
+                    self.display.xvfb.send_signal(signal.SIGCONT)
 
     def test_leaves_no_bus_daemon_behind(self):
         """Without a session bus address, the toolkit's D-Bus library would

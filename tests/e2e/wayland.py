@@ -23,6 +23,7 @@ from frames import FRAME_FILES
 from needs import require
 from roll_model import ticks_to_stop
 from sessions import read as text_of
+from stalled_x import StalledX
 from weston import WESTON_TOOLS, Compositor
 from xdriver import Display, read_bmp24
 
@@ -54,9 +55,9 @@ class Session(unittest.TestCase):
         self.addCleanup(self.end_program)
         self.start_program()
 
-    def start_program(self, address_space=None):
-        """The program under the remote control; `address_space` (bytes)
-        limits it as ulimit -v does."""
+    def start_program(self, address_space=None, seconds=10):
+        """The program under the remote control, ready within `seconds`;
+        `address_space` (bytes) limits it as ulimit -v does."""
         # The remote control is not sanitised, so it may come before the
         # sanitizer's runtime.
         asan = os.environ.get("ASAN_OPTIONS", "")
@@ -73,7 +74,7 @@ class Session(unittest.TestCase):
                 resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
         self.program = subprocess.Popen([VELTRANO], cwd=FRAMES, env=env, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr, preexec_fn=limit)
-        self.wait_for(lambda: "ready" in text_of(out), 10)
+        self.wait_for(lambda: "ready" in text_of(out), seconds)
         self.size = self.client_size()
 
     def end_program(self):
@@ -250,6 +251,33 @@ class AppId(Session):
         # name@id, or name#id from libwayland 1.22 on.
         requests = re.findall(r"-> xdg_toplevel[@#]\d+\.set_app_id\((.*)\)", self.stderr.read())
         self.assertEqual(requests, ['"org.veltrano.Veltrano"'])
+
+
+class SilentX(Session):
+    """A Wayland session whose X display takes the connection and never
+    answers (its Xwayland stopped or hung)."""
+
+    def setUp(self):
+        self.silent = StalledX()
+        self.addCleanup(self.silent.close)
+        # No platform asked for: the session's X is tried first.
+        self.ENV = {"DISPLAY": self.silent.display, "XDG_SESSION_TYPE": "wayland",
+                    "QT_QPA_PLATFORM": ""}
+        super().setUp()
+
+    def start_program(self, address_space=None, seconds=10):
+        super().start_program(address_space, seconds + 5)  # the X server's 5 s
+
+    def test_the_compositor_is_used_saying_why(self):
+        self.assertIsNotNone(self.size)
+        self.remote("item Действия Круг")
+        shot = self.shot("silent-x")
+        ox, oy = self.client_origin(shot)
+        self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED)
+        self.stderr.seek(0)
+        said = [t for t in self.stderr.read().splitlines() if not t.startswith("QStandardPaths:")]
+        self.assertEqual(said, ['veltrano: the X display "%s" did not answer in 5 s; using the '
+                                'Wayland display "wayland-test"' % self.silent.display])
 
 
 if __name__ == "__main__":

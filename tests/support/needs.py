@@ -69,6 +69,8 @@ def as_root(why):
                 if os.environ.get("VELTRANO_REQUIRE_ALL") == "1" and \
                         os.environ.get("VELTRANO_ROOT_TESTS_ELSEWHERE") != "1":
                     self.fail("%s (VELTRANO_REQUIRE_ALL=1: every test must run)" % what)
+                # unittest names a skip's reason only when verbose.
+                print("SKIPPED: %s: %s" % (self.id(), what), file=sys.stderr, flush=True)
                 self.skipTest(what)
             return test(self, *args, **kwargs)
         return checked

@@ -99,11 +99,13 @@ class Display:
     """An Xvfb of its own with the window manager `wm` (a WINDOW_MANAGERS
     key, or None for none), of `screen` pixels, with X resources
     `resources` (text for xrdb); `server_prefix` runs the server, as in
-    ("unshare", "--ipc"). Its display number is its own (displays.py), and
-    the server, the manager and the programs of `env` are in a session of
-    their own (session.py), removed by close()."""
+    ("unshare", "--ipc"), with `server_args` after its own. Its display
+    number is its own (displays.py), and the server, the manager and the
+    programs of `env` are in a session of their own (session.py), removed
+    by close()."""
 
-    def __init__(self, wm="openbox", screen=SCREEN, resources=None, server_prefix=()):
+    def __init__(self, wm="openbox", screen=SCREEN, resources=None, server_prefix=(),
+                 server_args=()):
         self.screen = screen
         self.wm = None
         self.xvfb = None
@@ -117,7 +119,8 @@ class Display:
             # the program that connects.
             self.xvfb, number = start_x_server(
                 [*server_prefix, "Xvfb", "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
-                 "-noreset", "-auth", self.session.xauthority], stderr=subprocess.DEVNULL)
+                 "-noreset", "-auth", self.session.xauthority, *server_args],
+                stderr=subprocess.DEVNULL)
             self.env = dict(self.session.env, DISPLAY=":%d" % number,
                             XAUTHORITY=self.session.xauthority)
             self.env.pop("QT_QPA_PLATFORM", None)

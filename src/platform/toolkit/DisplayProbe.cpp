@@ -15,9 +15,15 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -41,13 +47,55 @@ std::string WaylandName() {
 }
 
 // How the display was reached: not at all, a server without the screen the
-// name asks for (":0.7" on a one-screen server), or as the toolkit needs it.
-enum class XReach { kNone, kNoScreen, kReached };
+// name asks for (":0.7" on a one-screen server), no answer in time (a
+// stopped server, or one that stopped answering), or as the toolkit needs it.
+enum class XReach { kNone, kNoScreen, kNoAnswer, kReached };
+
+// xcb_connect waits for the server's answer without a limit. It runs on a
+// thread of its own, which is left behind when the answer is late: it
+// closes what it got once the answer comes, if ever.
+xcb_connection_t* ConnectInTime(const std::string& name, int& screen) {
+    struct Attempt {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false, abandoned = false;
+        xcb_connection_t* connection = nullptr;
+        int screen = 0;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    try {
+        std::thread([attempt, name] {
+            int number = 0;
+            xcb_connection_t* connection = xcb_connect(name.c_str(), &number);
+            std::lock_guard<std::mutex> hold(attempt->lock);
+            if (attempt->abandoned) {
+                xcb_disconnect(connection);
+                return;
+            }
+            attempt->connection = connection;
+            attempt->screen = number;
+            attempt->finished = true;
+            attempt->done.notify_one();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had (an address-space limit): the wait as it was.
+        return xcb_connect(name.c_str(), &screen);
+    }
+    std::unique_lock<std::mutex> hold(attempt->lock);
+    if (!attempt->done.wait_for(hold, std::chrono::seconds(TDisplayProbe::kAnswerSeconds),
+                                [&] { return attempt->finished; })) {
+        attempt->abandoned = true;
+        return nullptr;
+    }
+    screen = attempt->screen;
+    return attempt->connection;
+}
 
 // A reached connection is handed to `kept`, not closed.
 XReach XReachable(const std::string& name, int& screen, void*& kept) {
     screen = 0;
-    xcb_connection_t* connection = xcb_connect(name.c_str(), &screen);
+    xcb_connection_t* connection = ConnectInTime(name, screen);
+    if (connection == nullptr) return XReach::kNoAnswer;
     XReach reach = XReach::kNone;
     const int error = xcb_connection_has_error(connection);
     if (error == 0)
@@ -139,13 +187,18 @@ void TDisplayProbe::Close() {
 }
 
 std::string TDisplayProbe::Unreachable() {
+    note_.clear();
+    XReach x = XReach::kNone;
+    bool xTried = false;
+    int xScreen = 0;
     if (!platformGiven_ && (Env("WAYLAND_DISPLAY") != nullptr || WaylandSession()) &&
-        !xDisplay_.empty() && [this] {
-            int screen = 0;
-            return XReachable(xDisplay_, screen, xConnection_) == XReach::kReached;
-        }()) {
-        chosen_ = "xcb";
-        return std::string();
+        !xDisplay_.empty()) {
+        x = XReachable(xDisplay_, xScreen, xConnection_);
+        xTried = true;
+        if (x == XReach::kReached) {
+            chosen_ = "xcb";
+            return std::string();
+        }
     }
     std::vector<std::string> servers;
     if (platformGiven_) {
@@ -169,15 +222,28 @@ std::string TDisplayProbe::Unreachable() {
     for (const std::string& server : servers) {
         const std::string name = server == "xcb" ? xDisplay_ : WaylandName();
         if (name.empty()) continue;
-        int screen = 0;
-        const XReach reach = server == "xcb"
-                                 ? XReachable(name, screen, xConnection_)
-                                 : (WaylandReachable(name) ? XReach::kReached : XReach::kNone);
-        if (reach == XReach::kReached) return std::string();
-        tried.push_back(
-            reach == XReach::kNoScreen
-                ? Format(msg::kDisplayNoScreenFormat, ReadableText(name).c_str(), screen)
-                : Format(msg::kDisplayNameFormat, ReadableText(name).c_str()));
+        int screen = xScreen;
+        // An X server that did not answer is not waited for twice.
+        const XReach reach =
+            server == "xcb"
+                ? (xTried && name == xDisplay_ ? x : XReachable(name, screen, xConnection_))
+                : (WaylandReachable(name) ? XReach::kReached : XReach::kNone);
+        if (reach == XReach::kReached) {
+            // The X server of a Wayland session that did not answer: the
+            // compositor's own protocol instead, said once.
+            if (server != "xcb" && x == XReach::kNoAnswer) {
+                chosen_ = "wayland";
+                note_ = Format(msg::kDisplayInsteadFormat, ReadableText(xDisplay_).c_str(),
+                               kAnswerSeconds, ReadableText(name).c_str());
+            }
+            return std::string();
+        }
+        const std::string readable = ReadableText(name);
+        tried.push_back(reach == XReach::kNoScreen
+                            ? Format(msg::kDisplayNoScreenFormat, readable.c_str(), screen)
+                        : reach == XReach::kNoAnswer
+                            ? Format(msg::kDisplayNoAnswerFormat, readable.c_str(), kAnswerSeconds)
+                            : Format(msg::kDisplayNameFormat, readable.c_str()));
     }
     if (tried.empty()) return msg::kNoDisplaySet;
     std::string names = tried[0];

@@ -22,6 +22,16 @@ public:
 
     // Empty when a display can be reached; else what was tried, for the message.
     std::string Unreachable();
+    // After Unreachable: what the user is told on standard error, after the
+    // program's name, when the display reached is not the one first tried
+    // (an X server that did not answer); else empty.
+    const std::string& Note() const { return note_; }
+
+    // How long an X server may take to answer a connection. Xwayland
+    // started on demand by the first connection answers within a second
+    // on a loaded machine (mutter, weston); a server that takes longer has
+    // stopped or hangs.
+    static constexpr int kAnswerSeconds = 5;
 
     // The window system to tell the toolkit, found by Unreachable: X when
     // none was chosen and a Wayland session has its X server (Xwayland)
@@ -44,7 +54,7 @@ private:
     std::string UnknownPlatform(const std::string& program) const;
     static std::string BadScaleFactor(const std::string& program);
 
-    std::string platform_, xDisplay_, chosen_, pluginPath_;
+    std::string platform_, xDisplay_, chosen_, pluginPath_, note_;
     bool platformGiven_ = false, xDisplayGiven_ = false;
     void* xConnection_ = nullptr;
 };

@@ -16,7 +16,9 @@ namespace {
 std::atomic<int> pipeIn{-1};      // the handler's end
 std::atomic<int> firstSignal{0};  // 0 until one comes; kGone once the watcher goes
 constexpr int kGone = -1;
+std::atomic<bool> windowShown{false};
 static_assert(std::atomic<int>::is_always_lock_free, "used inside a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "used inside a signal handler");
 // The dispositions before the first watcher, and whether a watcher that took
 // an end signal left them ignored: the next watcher starts from those, not
 // from its predecessor's ignoring.
@@ -30,13 +32,36 @@ void IgnoreEndSignals() {
     for (const int signal : TEndSignals::kSignals) sigaction(signal, &ignore, nullptr);
 }
 
+// Ends the process now, as the end signal asks: Ctrl+C by SIGINT itself
+// (pending while its handler runs, it acts once the handler returns), the
+// others with 0. The program holds no data to lose. Async-signal-safe.
+void EndNow(int signal) {
+    if (signal != SIGINT) _exit(0);
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGINT, &byDefault, nullptr);
+    raise(SIGINT);
+}
+
+extern "C" void GraceOver(int) { EndNow(firstSignal.load()); }
+
 // Only the first end signal wakes the loop: one byte, whatever follows.
-// sigaction and write are async-signal-safe.
+// Before any window is shown there is nothing to close, and the process
+// ends at once. A loop blocked on a display server that stopped answering
+// never takes the byte: after kGraceSeconds the process ends all the same.
+// sigaction, alarm and write are async-signal-safe.
 extern "C" void WriteSignal(int signal) {
+    if (!windowShown.load()) EndNow(signal);
     int none = 0;
     if (!firstSignal.compare_exchange_strong(none, signal)) return;
     const int saved = errno;
     IgnoreEndSignals();
+    struct sigaction grace = {};
+    grace.sa_handler = GraceOver;
+    sigemptyset(&grace.sa_mask);
+    sigaction(SIGALRM, &grace, nullptr);
+    alarm(TEndSignals::kGraceSeconds);
     const unsigned char wake = 1;
     [[maybe_unused]] const ssize_t written = write(pipeIn.load(), &wake, 1);
     errno = saved;
@@ -68,6 +93,7 @@ TEndSignals::TEndSignals(std::function<void(int)> onSignal) : watch_(std::make_u
     // Without a pipe the signals keep their default action.
     if (pipe2(w.fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     firstSignal = 0;
+    windowShown = false;
     pipeIn = w.fds[1];
     w.notifier = std::make_unique<QSocketNotifier>(w.fds[0], QSocketNotifier::Read);
     QObject::connect(w.notifier.get(), &QSocketNotifier::activated,
@@ -99,8 +125,13 @@ void TEndSignals::Rearm() {
     int taken = firstSignal.load();
     if (taken <= 0 || !firstSignal.compare_exchange_strong(taken, 0)) return;
     w.delivered = false;
+    Ended();
     w.Install();
 }
+
+void TEndSignals::WindowShown() { windowShown = true; }
+
+void TEndSignals::Ended() { alarm(0); }
 
 TEndSignals::~TEndSignals() {
     Watch& w = *watch_;

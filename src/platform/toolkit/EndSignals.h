@@ -3,7 +3,10 @@
 // system, SIGHUP from a closed terminal, SIGINT from Ctrl+C), taken into the
 // event loop: their handler only notes the first one and wakes the loop
 // through a pipe it watches, so that no other code runs inside a signal
-// handler. A signal the process was started with ignored (nohup, a shell's
+// handler. Until a window is shown, and kGraceSeconds after the first one
+// when the program has not ended by then (its loop blocked on a display
+// server that stopped answering), the handler ends the process itself:
+// with 0, Ctrl+C by SIGINT. A signal the process was started with ignored (nohup, a shell's
 // background job) stays ignored, as a shell leaves it.
 #pragma once
 
@@ -28,7 +31,17 @@ public:
     // again: the handlers come back. Nothing when no end signal came.
     void Rearm();
 
+    // A window of the program is on the screen: from now on the end goes
+    // through the loop.
+    static void WindowShown();
+    // The shutdown an end signal started is over (the toolkit gone): no
+    // end after the grace.
+    static void Ended();
+
     static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+    // Well above a loaded machine's shutdown (tens of milliseconds), and
+    // short of the seconds a session manager waits before SIGKILL.
+    static constexpr unsigned kGraceSeconds = 3;
 
 private:
     struct Watch;

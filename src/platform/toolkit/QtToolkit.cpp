@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QSessionManager>
 
+#include <cstdio>
 #include <cstdlib>
 
 std::unique_ptr<TToolkit> MakeToolkit() { return std::make_unique<TQtToolkit>(); }
@@ -51,6 +52,8 @@ std::string TQtToolkit::Refusal(int argc, char** argv, const std::string& progra
     TDisplayProbe probe(argc, argv);
     std::string refusal = probe.Refusal(program);
     if (!refusal.empty()) return refusal;
+    if (!probe.Note().empty())
+        std::fprintf(stderr, msg::kNoteFormat, program.c_str(), probe.Note().c_str());
     if (!TStartRoom::Enough())
         return Format(msg::kNoRoomToStartFormat, program.c_str(), int(TStartRoom::kMiB));
     // The toolkit opens the display the probe reached.
@@ -95,6 +98,7 @@ void TQtToolkit::Stop() {
     TGuardedApplication::SetErrorHandler(nullptr);
     TGuardedApplication::SetQuitHandler(nullptr);
     app_.reset();
+    TEndSignals::Ended();
 }
 
 void TQtToolkit::SetDesktopEntry(const std::string& name) {

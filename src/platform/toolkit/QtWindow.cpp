@@ -3,6 +3,7 @@
 #include "platform/toolkit/QtWindow.h"
 
 #include "platform/toolkit/ClientArea.h"
+#include "platform/toolkit/EndSignals.h"
 #include "platform/toolkit/FormWindow.h"
 #include "platform/toolkit/QtText.h"
 
@@ -36,6 +37,7 @@ void TQtWindow::Show(TShowState state) {
     });
     w.raise();
     w.activateWindow();
+    TEndSignals::WindowShown();
 }
 
 void TQtWindow::Hide() { window_->hide(); }
