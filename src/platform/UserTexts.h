@@ -88,9 +88,11 @@ inline constexpr const char kUnknownOptionFormat[] = "unknown option: %s";
 inline constexpr const char kOperandFormat[] = "unexpected argument: %s";
 inline constexpr const char kMissingValueFormat[] = "%s needs a value";
 // The boxes of the title bar the program draws itself on Wayland, as tool
-// tips and to screen readers.
-inline constexpr const char kMinimiseBox[] = "Minimise";
-inline constexpr const char kMaximiseBox[] = "Maximise";
-inline constexpr const char kCloseBox[] = "Close";
+// tips and to screen readers, and the items of its own window menu where the
+// compositor has none: in the menu bar's language.
+inline constexpr const char kMinimiseBox[] = "Свернуть";
+inline constexpr const char kMaximiseBox[] = "Развернуть";
+inline constexpr const char kRestoreBox[] = "Восстановить";
+inline constexpr const char kCloseBox[] = "Закрыть";
 
 }  // namespace msg
