@@ -135,14 +135,22 @@ double TWaylandTitleBar::Contrast(const QColor& a, const QColor& b) {
 TWaylandTitleBar::Look TWaylandTitleBar::LookOf(const QPalette& palette, bool active) {
     const QColor window = palette.color(QPalette::Active, QPalette::Window);
     const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
-    if (active) return {Mix(window, text, 0.14), text, Mix(window, text, 0.45)};
-    // Unfocused: the bar of the window's own colour, the ink halfway
-    // towards it, but never so near that it stops being legible.
-    double toward = 0.45;
+    // Focused: the bar a shade towards the text, less where the theme's own
+    // contrast is low, so that the caption keeps 3.5 : 1 on it.
+    double toward = 0.14;
+    QColor bar = Mix(window, text, toward);
+    while (toward > 0 && Contrast(text, bar) < 3.5) {
+        toward = std::max(0.0, toward - 0.01);
+        bar = Mix(window, text, toward);
+    }
+    if (active) return {bar, text, Mix(window, text, 0.45)};
+    // Unfocused: the bar of the window's own colour, the ink partway towards
+    // it, never under 3 : 1 (a little above, for the rounding to 8 bits).
+    toward = 0.45;
     QColor ink = Mix(text, window, toward);
-    while (toward > 0 && Contrast(ink, window) < 3.5) {
-        toward -= 0.05;
-        ink = Mix(text, window, std::max(0.0, toward));
+    while (toward > 0 && Contrast(ink, window) < 3.1) {
+        toward = std::max(0.0, toward - 0.01);
+        ink = Mix(text, window, toward);
     }
     return {window, ink, Mix(window, text, 0.25)};
 }
