@@ -98,9 +98,11 @@ inline constexpr const char kMissingValueFormat[] = "%s needs a value";
 // "veltrano: ", with the system's reason; the exit status is then 1.
 inline constexpr const char kStandardOutputFormat[] = "veltrano: standard output: %s\n";
 // The boxes of the title bar the program draws itself on Wayland, as tool
-// tips and to screen readers.
-inline constexpr const char kMinimiseBox[] = "Minimise";
-inline constexpr const char kMaximiseBox[] = "Maximise";
-inline constexpr const char kCloseBox[] = "Close";
+// tips and to screen readers, and the items of its own window menu where the
+// compositor has none: in the menu bar's language.
+inline constexpr const char kMinimiseBox[] = "Свернуть";
+inline constexpr const char kMaximiseBox[] = "Развернуть";
+inline constexpr const char kRestoreBox[] = "Восстановить";
+inline constexpr const char kCloseBox[] = "Закрыть";
 
 }  // namespace msg

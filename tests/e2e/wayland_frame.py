@@ -8,12 +8,15 @@ window draws its own title bar, and its outer size, that title bar and
 border included, is 479 x 355. The client's own protocol log
 (WAYLAND_DEBUG) shows where the client area sits in the window and the
 window's size; weston's screenshot shows the frame's boxes, kwin its own
-idea of the window.
+idea of the window. The window menu, the minimum size and the window's
+states are driven through the preloaded remote control
+(tests/support/remote_control.cpp), as a headless compositor has no pointer.
 
-    wayland_frame.py VELTRANO FRAMES_DIR [unittest arguments]
+    wayland_frame.py VELTRANO FRAMES_DIR REMOTE_CONTROL_SO [unittest arguments]
 """
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -27,7 +30,7 @@ from xdriver import wait_for
 
 require(*WESTON_TOOLS, *SESSION_TOOLS, "xwininfo", "xprop", "xdotool")
 
-VELTRANO, FRAMES = (os.path.abspath(a) for a in sys.argv[1:3])
+VELTRANO, FRAMES, REMOTE = (os.path.abspath(a) for a in sys.argv[1:4])
 SHOTS = os.environ.get("E2E_SHOTS", os.path.join(tempfile.gettempdir(), "e2e-shots"))
 OUTER = (479, 355)
 WINDOW = (204, 204, 204)
@@ -35,6 +38,8 @@ BACKGROUND = (0x10, 0x20, 0x30)  # weston's, as tests/support/weston.py sets it
 # Without a frame of its own the client area sits right below the menu bar,
 # at (0, 19); a title bar puts it 20 pixels or more lower.
 MENU_BAR_ALONE = 19
+# The program's own window menu, where the compositor draws none.
+OWN_MENU = ["Свернуть", "Развернуть", "Закрыть"]
 
 
 class NativeFrame(unittest.TestCase):
@@ -50,6 +55,41 @@ class NativeFrame(unittest.TestCase):
         wait_for(lambda: "wl_subsurface" in read(log) and "set_window_geometry" in read(log), 20)
         time.sleep(1.0)
         return read(log)
+
+    def run_controlled(self, env, runtime):
+        """Starts the program natively with its protocol log and the remote
+        control; the program, awaiting commands."""
+        self.log = os.path.join(runtime, "protocol-%d.log" % time.monotonic_ns())
+        self.commands = os.path.join(runtime, "commands-%d" % time.monotonic_ns())
+        self.signals = 0
+        with open(self.log, "w") as err:
+            program = subprocess.Popen(
+                [VELTRANO], cwd=FRAMES, stdout=subprocess.DEVNULL, stderr=err,
+                env=dict(env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client",
+                         LD_PRELOAD=REMOTE, REMOTE_CONTROL=self.commands,
+                         ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
+                         ":verify_asan_link_order=0"))
+        self.addCleanup(self.end, program)
+        wait_for(lambda: "ready" in read(self.commands + ".out"), 20)
+        wait_for(lambda: "set_window_geometry" in read(self.log), 20)
+        self.program = program
+        return program
+
+    def remote(self, command):
+        """The program's answer to one remote command."""
+        with open(self.commands, "w") as f:
+            f.write(command + "\n")
+        self.signals += 1
+        self.program.send_signal(signal.SIGUSR1)
+        done = "done %d" % self.signals
+        text = wait_for(lambda: done in read(self.commands + ".out") and
+                        read(self.commands + ".out"), 10)
+        time.sleep(0.3)
+        return text.split(done)[0].strip().splitlines()[-1]
+
+    def requests(self, name):
+        """The arguments of each request `name` of the window's toplevel."""
+        return re.findall(r"-> xdg_toplevel@\d+\.%s\(([^)]*)\)" % name, read(self.log))
 
     def end(self, program):
         if program.poll() is None:
@@ -113,6 +153,71 @@ class NativeFrame(unittest.TestCase):
         self.assertEqual(tuple(frame[2:]), OUTER, "kwin's outer size of the window")
         self.assertEqual(frame, buffer, "kwin draws no frame of its own around it")
 
+    def desktops(self):
+        """(name, client environment, runtime folder, whether the
+        compositor draws a window menu) of each desktop, started."""
+        weston = Compositor()
+        self.addCleanup(weston.close)
+        yield "weston", weston.env, weston.runtime, False
+        for kind in ("mutter", "kwin"):
+            session = Session(kind)
+            self.addCleanup(session.close)
+            yield kind, session.env, session.runtime, True
+
+    def test_window_menu_on_a_right_click_on_the_title_bar(self):
+        """The compositor's where it draws one (asked for where the
+        compositor gives the client a seat to name); else the program's own,
+        whose Close ends the program with 0 as the menu's exit does."""
+        for name, env, runtime, draws_menu in self.desktops():
+            with self.subTest(name):
+                self.run_controlled(env, runtime)
+                self.assertEqual(self.remote("press right 100 12"), "ok")
+                asked = self.requests("show_window_menu")
+                if draws_menu:
+                    self.assertEqual(len(asked), 1, "the compositor's window menu asked for")
+                    self.assertTrue(asked[0].endswith(", 100, 12"), asked[0])
+                    self.assertEqual(self.remote("popup"), "no popup", "no menu of its own")
+                    continue
+                self.assertEqual(self.remote("popup"), "popup " + "|".join(OWN_MENU))
+                self.assertEqual(self.remote("popup-item Закрыть"), "ok")
+                self.assertEqual(self.program.wait(10), 0)
+
+    def test_minimum_size_and_states_as_the_compositor_tells(self):
+        """A minimum size asked of the compositor that keeps the title bar
+        and the menu bar; maximised, no border (the client area at the
+        window's left edge, the close box in its top-right corner);
+        fullscreen, neither bar nor border; restored, the frame as before."""
+        for name, env, runtime, _ in self.desktops():
+            with self.subTest(name):
+                self.run_controlled(env, runtime)
+                minimum = tuple(int(v) for v in self.remote("minimum").split()[1:])
+                self.assertEqual(self.requests("set_min_size")[-1], "%d, %d" % minimum)
+                self.assertGreaterEqual(minimum[0], 120, "the boxes and the menu bar's items")
+                self.assertGreaterEqual(minimum[1], 60, "the title bar and the menu bar")
+                normal = self.client()
+                border = normal[0]
+                self.assertGreater(border, 0, "a border")
+                # Below the border: the title bar (20 pixels or more) and
+                # the menu bar.
+                below_frame = normal[1] - border
+                for command, state, request, top_at_most in (
+                        ("maximize", "maximized", "set_maximized", below_frame),
+                        ("fullscreen", "fullscreen", "set_fullscreen", below_frame - 20)):
+                    self.remote(command)
+                    self.assertTrue(self.requests(request), request)
+                    wait_for(lambda: self.remote("state") == "state " + state, 10)
+                    client = wait_for(lambda: (lambda c: c[0] == 0 and c)(self.client()), 10)
+                    self.assertLessEqual(client[1], top_at_most, state)
+                    self.assertGreater(client[1], 0, "the menu bar stays")
+                self.remote("normal")
+                wait_for(lambda: self.remote("state") == "state normal", 10)
+                self.assertEqual(wait_for(lambda: (lambda c: c == normal and c)(self.client()), 10),
+                                 normal, "the frame as before")
+
+    def client(self):
+        """The client area's place and size in the window: [x, y, w, h]."""
+        return [int(v) for v in self.remote("client").split()[1:]]
+
     def test_wayland_session_with_xwayland_runs_on_x(self):
         """Not asked for a platform, the program takes the session's X server,
         where mutter frames it and puts it at its place."""
@@ -149,4 +254,4 @@ class NativeFrame(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])

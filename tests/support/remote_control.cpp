@@ -10,16 +10,28 @@
 //   resize W H        resizes the window
 //   minimize | normal changes the window's state
 //   click X Y         a left click at X, Y of the window's inner area
+//   press BUTTON X Y  a press and release of the mouse button BUTTON (left,
+//                     right) at X, Y, to the widget there
+//   key KEYS          the key sequence KEYS (as "Alt+Space") to the window
+//   popup             answers "popup TEXT|TEXT..." with the items of the
+//                     popup menu shown, or "no popup"
+//   popup-item TEXT   triggers that item of the popup menu shown
+//   maximize | fullscreen  as minimize
+//   state             answers "state NAMES", the window's states
+//   minimum           answers "minimum W H", the window's minimum size
+#include <qpa/qwindowsysteminterface.h>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdlib>
@@ -85,6 +97,66 @@ QString Run(const QString& line) {
     }
     if (w[0] == "normal") {
         window->setWindowState(Qt::WindowNoState);
+        return QStringLiteral("ok");
+    }
+    if (w[0] == "maximize") {
+        window->setWindowState(Qt::WindowMaximized);
+        return QStringLiteral("ok");
+    }
+    if (w[0] == "fullscreen") {
+        window->setWindowState(Qt::WindowFullScreen);
+        return QStringLiteral("ok");
+    }
+    if (w[0] == "state") {
+        QStringList names;
+        const Qt::WindowStates states = window->windowState();
+        if (states & Qt::WindowMinimized) names << QStringLiteral("minimized");
+        if (states & Qt::WindowMaximized) names << QStringLiteral("maximized");
+        if (states & Qt::WindowFullScreen) names << QStringLiteral("fullscreen");
+        if (names.isEmpty()) names << QStringLiteral("normal");
+        return QStringLiteral("state ") + names.join(' ');
+    }
+    if (w[0] == "minimum")
+        return QStringLiteral("minimum %1 %2")
+            .arg(window->minimumWidth())
+            .arg(window->minimumHeight());
+    if (w[0] == "popup" || w[0] == "popup-item") {
+        QMenu* shown = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top); menu != nullptr && menu->isVisible())
+                shown = menu;
+        if (shown == nullptr) return QStringLiteral("no popup");
+        QStringList texts;
+        for (QAction* a : shown->actions())
+            if (!a->isSeparator()) texts << QString(a->text()).remove('&');
+        if (w[0] == "popup") return QStringLiteral("popup ") + texts.join('|');
+        QAction* item = Find(shown->actions(), w.mid(1).join(' '));
+        if (item == nullptr) return QStringLiteral("no item");
+        shown->close();
+        item->trigger();
+        return QStringLiteral("ok");
+    }
+    if (w[0] == "key" && w.size() == 2) {
+        const QKeySequence keys(w[1]);
+        if (keys.isEmpty()) return QStringLiteral("no keys");
+        const QKeyCombination combination = keys[0];
+        // Through the window system's queue, as a real key comes, so that
+        // shortcuts see it.
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                window->windowHandle(), type, combination.key(), combination.keyboardModifiers());
+        return QStringLiteral("ok");
+    }
+    if (w[0] == "press" && w.size() == 4) {
+        const Qt::MouseButton button = w[1] == "right" ? Qt::RightButton : Qt::LeftButton;
+        const QPoint at(w[2].toInt(), w[3].toInt());
+        QWidget* target = window->childAt(at) != nullptr ? window->childAt(at) : window;
+        const QPointF local = target->mapFrom(window, at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, local, target->mapToGlobal(local), button,
+                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &e);
+        }
         return QStringLiteral("ok");
     }
     if (w[0] == "click" && w.size() == 3) {

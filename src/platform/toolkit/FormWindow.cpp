@@ -166,6 +166,10 @@ void TFormWindow::changeEvent(QEvent* event) {
 bool TFormWindow::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Show: shown_.start(); break;
+        // The frame of its own grew or shrank with the window's state.
+        case QEvent::ContentsRectChange:
+            if (ownFrame_) Layout();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:

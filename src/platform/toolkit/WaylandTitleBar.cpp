@@ -3,28 +3,123 @@
 
 #include "platform/UserTexts.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QToolButton>
+#include <QShortcut>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-QToolButton* Box(QWidget* bar, QStyle::StandardPixmap icon, const char* name) {
-    auto* button = new QToolButton(bar);
-    button->setIcon(bar->style()->standardIcon(icon, nullptr, bar));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);  // the keyboard stays in the window
-    button->setAccessibleName(QString::fromUtf8(name));
-    button->setToolTip(QString::fromUtf8(name));
-    return button;
+QColor Mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
+
+double Luminance(const QColor& c) {
+    auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// Red as the desktops' close boxes light up under the pointer, white on it
+// (5.6 : 1).
+const QColor kCloseHover(0xc0, 0x1c, 0x28);
+
+enum class Glyph { Minimise, Maximise, Restore, Close };
+
+// A box of the title bar: its glyph drawn in device pixels, every glyph in
+// strokes of one width, so that all three boxes have one weight and stay
+// sharp at fractional scales; no icon from the style, whose maximise icon
+// differs in size and weight from its neighbours and fades on dark themes.
+class TBox final : public QAbstractButton {
+public:
+    TBox(QWidget* bar, Glyph glyph, const char* name) : QAbstractButton(bar), glyph_(glyph) {
+        setFocusPolicy(Qt::NoFocus);  // the keyboard stays in the window
+        SetName(name);
+        setAttribute(Qt::WA_Hover);
+    }
+    void SetGlyph(Glyph glyph, const char* name) {
+        glyph_ = glyph;
+        SetName(name);
+        update();
+    }
+    QSize sizeHint() const override {
+        const int h = parentWidget()->height();
+        return {h + h / 4, h};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const bool active = window()->isActiveWindow();
+        const TWaylandTitleBar::Look look = TWaylandTitleBar::LookOf(palette(), active);
+        QColor ink = look.ink;
+        QColor back = look.bar;
+        const bool lit = underMouse() || isDown();
+        if (lit && glyph_ == Glyph::Close) {
+            back = isDown() ? kCloseHover.darker(120) : kCloseHover;
+            ink = Qt::white;
+        } else if (lit) {
+            back = Mix(look.bar, look.ink, isDown() ? 0.28 : 0.14);
+        }
+        painter.fillRect(rect(), back);
+        // In device pixels from here on, from the pixel the box starts at.
+        const double scale = devicePixelRatioF();
+        const QPointF at = mapTo(window(), QPointF(0, 0)) * scale;
+        painter.scale(1 / scale, 1 / scale);
+        painter.translate(std::floor(at.x()) - at.x(), std::floor(at.y()) - at.y());
+        const int w = int(std::lround(width() * scale)), h = int(std::lround(height() * scale));
+        const int stroke = std::max(1, int(std::lround(scale)));
+        int size = int(std::lround(10 * scale));
+        size -= (size - stroke) % 2;  // the middle of a cross on a pixel
+        const int x = (w - size) / 2, y = (h - size) / 2;
+        const auto frame = [&](int left, int top, int side) {
+            painter.fillRect(left, top, side, stroke, ink);
+            painter.fillRect(left, top + side - stroke, side, stroke, ink);
+            painter.fillRect(left, top, stroke, side, ink);
+            painter.fillRect(left + side - stroke, top, stroke, side, ink);
+        };
+        switch (glyph_) {
+            case Glyph::Minimise: painter.fillRect(x, y + size - stroke, size, stroke, ink); break;
+            case Glyph::Maximise: frame(x, y, size); break;
+            case Glyph::Restore: {
+                const int shift = std::max(2, int(std::lround(2 * scale)));
+                const int side = size - shift;
+                // The square behind: its top and right, showing past the one in front.
+                painter.fillRect(x + shift, y, side, stroke, ink);
+                painter.fillRect(x + size - stroke, y, stroke, side, ink);
+                frame(x, y + shift, side);
+                break;
+            }
+            case Glyph::Close: {
+                painter.setRenderHint(QPainter::Antialiasing);
+                // A diagonal looks thinner than a straight stroke of its width.
+                painter.setPen(QPen(ink, stroke * 1.3, Qt::SolidLine, Qt::FlatCap));
+                painter.drawLine(QPointF(x, y), QPointF(x + size, y + size));
+                painter.drawLine(QPointF(x + size, y), QPointF(x, y + size));
+                break;
+            }
+        }
+    }
+
+private:
+    void SetName(const char* name) {
+        setAccessibleName(QString::fromUtf8(name));
+        setToolTip(QString::fromUtf8(name));
+    }
+
+    Glyph glyph_;
+};
 
 }  // namespace
 
@@ -32,35 +127,111 @@ bool TWaylandTitleBar::Needed() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+double TWaylandTitleBar::Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TWaylandTitleBar::Look TWaylandTitleBar::LookOf(const QPalette& palette, bool active) {
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    // Focused: the bar a shade towards the text, less where the theme's own
+    // contrast is low, so that the caption keeps 3.5 : 1 on it.
+    double toward = 0.14;
+    QColor bar = Mix(window, text, toward);
+    while (toward > 0 && Contrast(text, bar) < 3.5) {
+        toward = std::max(0.0, toward - 0.01);
+        bar = Mix(window, text, toward);
+    }
+    if (active) return {bar, text, Mix(window, text, 0.45)};
+    // Unfocused: the bar of the window's own colour, the ink partway towards
+    // it, never under 3 : 1 (a little above, for the rounding to 8 bits).
+    toward = 0.45;
+    QColor ink = Mix(text, window, toward);
+    while (toward > 0 && Contrast(ink, window) < 3.1) {
+        toward = std::max(0.0, toward - 0.01);
+        ink = Mix(text, window, toward);
+    }
+    return {window, ink, Mix(window, text, 0.25)};
+}
+
 TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
-    : QWidget(window), window_(window), sizeable_(sizeable), border_(sizeable ? 4 : 1) {
+    : QWidget(window),
+      window_(window),
+      sizeable_(sizeable),
+      normalBorder_(sizeable ? 4 : 1),
+      border_(normalBorder_),
+      menu_(window, minMax) {
     setObjectName(QStringLiteral("titleBar"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedHeight(fontMetrics().height() + 10);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 1, 1, 1);
+    // The boxes reach the bar's top and right: maximised, the close box is
+    // in the screen's corner.
+    row->setContentsMargins(6, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
     if (minMax) {
-        minimise_ = Box(this, QStyle::SP_TitleBarMinButton, msg::kMinimiseBox);
-        maximise_ = Box(this, QStyle::SP_TitleBarMaxButton, msg::kMaximiseBox);
-        connect(minimise_, &QToolButton::clicked, window_, &QWidget::showMinimized);
-        connect(maximise_, &QToolButton::clicked, this, [this] { ToggleMaximised(); });
-        row->addWidget(minimise_);
-        row->addWidget(maximise_);
+        auto* minimise = new TBox(this, Glyph::Minimise, msg::kMinimiseBox);
+        auto* maximise = new TBox(this, Glyph::Maximise, msg::kMaximiseBox);
+        connect(minimise, &QAbstractButton::clicked, window_, &QWidget::showMinimized);
+        connect(maximise, &QAbstractButton::clicked, this, [this] { ToggleMaximised(); });
+        row->addWidget(minimise);
+        row->addWidget(maximise);
+        minimise_ = minimise;
+        maximise_ = maximise;
     }
-    close_ = Box(this, QStyle::SP_TitleBarCloseButton, msg::kCloseBox);
-    connect(close_, &QToolButton::clicked, window_, &QWidget::close);
+    close_ = new TBox(this, Glyph::Close, msg::kCloseBox);
+    connect(close_, &QAbstractButton::clicked, window_, &QWidget::close);
     row->addWidget(close_);
-    const int height = std::max(fontMetrics().height() + 10, close_->sizeHint().height() + 2);
-    setFixedHeight(height);
-    window_->setContentsMargins(border_, border_ + height, border_, border_);
+    // The keyboard's way to the window menu, where the compositor keeps
+    // Alt+Space for nothing of its own (kwin binds Alt+F3; weston nothing).
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), window_);
+    menuKey->setContext(Qt::WindowShortcut);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { menu_.Show(QPoint(border_, border_ + (isVisible() ? height() : 0))); });
     window_->setMouseTracking(true);  // the cursor shows the edge to resize by
     window_->installEventFilter(this);
-    PlaceInWindow();
+    FitState();
 }
 
 void TWaylandTitleBar::PlaceInWindow() {
     setGeometry(border_, border_, std::max(1, window_->width() - 2 * border_), height());
+}
+
+// Maximised or fullscreen, the window meets the screen's edges: no border
+// there; fullscreen, no bar either.
+void TWaylandTitleBar::FitState() {
+    const Qt::WindowStates states = window_->windowState();
+    const bool fullScreen = states.testFlag(Qt::WindowFullScreen);
+    border_ = fullScreen || states.testFlag(Qt::WindowMaximized) ? 0 : normalBorder_;
+    if (fullScreen == !isHidden()) setVisible(!fullScreen);
+    window_->setContentsMargins(border_, border_ + (fullScreen ? 0 : height()), border_, border_);
+    PlaceInWindow();
+    if (auto* maximise = static_cast<TBox*>(maximise_))
+        maximise->SetGlyph(window_->isMaximized() ? Glyph::Restore : Glyph::Maximise,
+                           window_->isMaximized() ? msg::kRestoreBox : msg::kMaximiseBox);
+    window_->update();
+}
+
+// Never so small that the bar loses its boxes and a little of the caption,
+// or the menu bar its items; asked of the compositor (set_min_size) with
+// the window's minimum size. Once the menu bar has its items, as the window
+// first shows.
+void TWaylandTitleBar::KeepUsable() {
+    if (!sizeable_) return;
+    int boxes = 0;
+    for (QAbstractButton* box : {minimise_, maximise_, close_})
+        if (box != nullptr) boxes += box->sizeHint().width();
+    const int caption = fontMetrics().averageCharWidth() * 8;
+    int width = 6 + caption + boxes;
+    int height = this->height() * 2;  // the bar, and a strip of the window below
+    if (const auto* menuBar = window_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        menuBar != nullptr && !menuBar->actions().isEmpty()) {
+        width = std::max(width, menuBar->sizeHint().width());
+        height += menuBar->sizeHint().height();
+    }
+    window_->setMinimumSize(width + 2 * normalBorder_, height + 2 * normalBorder_);
 }
 
 void TWaylandTitleBar::ToggleMaximised() {
@@ -73,15 +244,9 @@ void TWaylandTitleBar::ToggleMaximised() {
 
 void TWaylandTitleBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const bool active = window_->isActiveWindow();
-    // Of the border's colour, so that bar and border read as one frame
-    // around the menu bar; the caption in the theme's text colour on it.
-    const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
-    painter.fillRect(rect(), palette().color(group, QPalette::Mid));
-    painter.setPen(palette().color(group, QPalette::WindowText));
-    QFont font = painter.font();
-    font.setBold(active);
-    painter.setFont(font);
+    const Look look = LookOf(palette(), window_->isActiveWindow());
+    painter.fillRect(rect(), look.bar);
+    painter.setPen(look.ink);
     const int buttons = (close_ ? close_->width() : 0) + (minimise_ ? minimise_->width() : 0) +
                         (maximise_ ? maximise_->width() : 0);
     const QRect text = rect().adjusted(8, 0, -buttons - 8, 0);
@@ -94,6 +259,7 @@ void TWaylandTitleBar::paintEvent(QPaintEvent*) {
 void TWaylandTitleBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && window_->windowHandle() != nullptr)
         window_->windowHandle()->startSystemMove();
+    if (event->button() == Qt::RightButton) menu_.Show(mapTo(window_, event->position().toPoint()));
 }
 
 void TWaylandTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -102,7 +268,7 @@ void TWaylandTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
 
 Qt::Edges TWaylandTitleBar::EdgesAt(const QPoint& p) const {
     Qt::Edges edges;
-    if (!sizeable_ || window_->isMaximized()) return edges;
+    if (!sizeable_ || border_ == 0) return edges;
     // Corners reach a little along each side, as the title bar's height.
     const int reach = std::max(border_, height() / 2);
     const int w = window_->width(), h = window_->height();
@@ -120,20 +286,21 @@ Qt::Edges TWaylandTitleBar::EdgesAt(const QPoint& p) const {
 bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+        case QEvent::Show: KeepUsable(); break;
         case QEvent::Resize: PlaceInWindow(); break;
-        case QEvent::WindowTitleChange:
-        case QEvent::ActivationChange: update(); break;
-        case QEvent::WindowStateChange:
-            if (maximise_ != nullptr)
-                maximise_->setIcon(style()->standardIcon(window_->isMaximized()
-                                                             ? QStyle::SP_TitleBarNormalButton
-                                                             : QStyle::SP_TitleBarMaxButton,
-                                                         nullptr, this));
+        case QEvent::WindowTitleChange: update(); break;
+        case QEvent::ActivationChange:
+            // The bar, its boxes and the border dim together.
+            window_->update();
+            for (QWidget* w : findChildren<QWidget*>()) w->update();
+            update();
             break;
+        case QEvent::WindowStateChange: FitState(); break;
         case QEvent::Paint: {
+            if (border_ == 0) break;
             // The border: the window's own pixels outside its contents.
             QPainter painter(window_);
-            const QColor colour = palette().color(QPalette::Mid);
+            const QColor colour = LookOf(palette(), window_->isActiveWindow()).border;
             const int w = window_->width(), h = window_->height();
             painter.fillRect(0, 0, w, border_, colour);
             painter.fillRect(0, h - border_, w, border_, colour);

@@ -5,12 +5,16 @@
 // for Wayland clients, and kwin's own frame has a size no client can learn,
 // which would make the outer size wrong; the toolkit's frame would load its
 // OpenGL integration (some 50 MB more memory and a slower start). Moving and
-// resizing are the compositor's (startSystemMove, startSystemResize).
+// resizing are the compositor's (startSystemMove, startSystemResize), the
+// window menu too where it has one (WaylandWindowMenu.h).
 #pragma once
 
+#include "platform/toolkit/WaylandWindowMenu.h"
+
+#include <QColor>
 #include <QWidget>
 
-class QToolButton;
+class QAbstractButton;
 
 class TWaylandTitleBar final : public QWidget {
 public:
@@ -20,8 +24,25 @@ public:
     // Frames the top-level `window`, which must be frameless
     // (Qt::FramelessWindowHint): the window's contents margins leave room for
     // the bar and the border, so that its size is the outer size.
-    // `sizeable`: a border to resize by; `minMax`: minimise and maximise boxes.
+    // `sizeable`: a border to resize by and a minimum size that keeps the
+    // bar and the window's menu bar whole; `minMax`: minimise and maximise
+    // boxes.
     TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax);
+
+    // The frame's colours from the theme's palette, focused or not: the
+    // caption and the boxes' glyphs (ink) on the bar at least 3 : 1 apart,
+    // the bar and ink dimmer unfocused.
+    struct Look {
+        QColor bar, ink, border;
+    };
+    static Look LookOf(const QPalette& palette, bool active);
+    // The contrast ratio of two colours, 1 to 21, as WCAG reckons it.
+    static double Contrast(const QColor& a, const QColor& b);
+
+    TWaylandWindowMenu& WindowMenu() { return menu_; }
+    // The border's width now: none where the window meets the screen's
+    // edges (maximised, fullscreen).
+    int Border() const { return border_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,12 +53,16 @@ protected:
 private:
     Qt::Edges EdgesAt(const QPoint& p) const;
     void PlaceInWindow();
+    void FitState();
+    void KeepUsable();
     void ToggleMaximised();
 
     QWidget* window_;
     bool sizeable_;
+    int normalBorder_;
     int border_;
-    QToolButton* minimise_ = nullptr;
-    QToolButton* maximise_ = nullptr;
-    QToolButton* close_ = nullptr;
+    TWaylandWindowMenu menu_;
+    QAbstractButton* minimise_ = nullptr;
+    QAbstractButton* maximise_ = nullptr;
+    QAbstractButton* close_ = nullptr;
 };

@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: MIT
+// The frame a native Wayland window draws itself, on the offscreen platform:
+// its look in light and dark themes, focused or not; its window menu where
+// no compositor draws one; its minimum size and how it follows the window's
+// states. Under a compositor: tests/e2e/wayland_frame.py.
+#include "platform/UserTexts.h"
+#include "platform/toolkit/WaylandTitleBar.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A top-level window framed as the form's is, with a menu bar.
+class FramedWindow final : public QWidget {
+public:
+    FramedWindow() {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        bar = new TWaylandTitleBar(this, true, true);
+        menuBar = new QMenuBar(this);
+        menuBar->setNativeMenuBar(false);
+        menuBar->addMenu(QStringLiteral("Действия"));
+        menuBar->addAction(QStringLiteral("Выход"));
+        resize(479, 355);
+    }
+    int closes = 0;
+    TWaylandTitleBar* bar;
+    QMenuBar* menuBar;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++closes;
+        event->ignore();
+    }
+};
+
+QPalette Themed(const QColor& window, const QColor& text) {
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, window);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Button, window);
+        palette.setColor(group, QPalette::ButtonText, text);
+    }
+    return palette;
+}
+
+// The themes a desktop gives: light and dark, Adwaita's and Breeze's
+// colours, and one of low contrast of its own.
+const std::vector<std::pair<const char*, QPalette>>& Themes() {
+    static const std::vector<std::pair<const char*, QPalette>> themes = {
+        {"Adwaita", Themed(QColor(0xf6, 0xf5, 0xf4), QColor(0x2e, 0x34, 0x36))},
+        {"Adwaita dark", Themed(QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec))},
+        {"Breeze", Themed(QColor(0xef, 0xf0, 0xf1), QColor(0x23, 0x26, 0x29))},
+        {"Breeze dark", Themed(QColor(0x31, 0x36, 0x3b), QColor(0xef, 0xf0, 0xf1))},
+        {"grey on grey", Themed(QColor(0x60, 0x60, 0x60), QColor(0xd0, 0xd0, 0xd0))},
+    };
+    return themes;
+}
+
+struct Ink {
+    QColor back;       // the box's colour
+    QRect bounds;      // of the glyph's pixels
+    QColor strongest;  // the glyph's pixel furthest from the box's colour
+};
+
+// The glyph of a box as drawn: every pixel that differs from the box's
+// background (its corner pixel).
+Ink InkOf(QAbstractButton& box) {
+    const QImage image = box.grab().toImage();
+    const QColor back = image.pixelColor(0, 0);
+    Ink ink;
+    ink.back = back;
+    double most = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == back) continue;
+            ink.bounds |= QRect(x, y, 1, 1);
+            const double contrast = TWaylandTitleBar::Contrast(c, back);
+            if (contrast > most) {
+                most = contrast;
+                ink.strongest = c;
+            }
+        }
+    return ink;
+}
+
+std::vector<QAbstractButton*> Boxes(TWaylandTitleBar& bar) {
+    std::vector<QAbstractButton*> boxes;
+    for (QAbstractButton* b : bar.findChildren<QAbstractButton*>()) boxes.push_back(b);
+    std::sort(boxes.begin(), boxes.end(),
+              [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
+    return boxes;
+}
+
+QStringList Texts(const QMenu& menu) {
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator()) texts << a->text();
+    return texts;
+}
+
+}  // namespace
+
+TEST(WaylandFrameTest, CaptionAndGlyphsAreLegibleAndTheBarDimsUnfocused) {
+    for (const auto& [name, palette] : Themes()) {
+        SCOPED_TRACE(name);
+        const TWaylandTitleBar::Look active = TWaylandTitleBar::LookOf(palette, true);
+        const TWaylandTitleBar::Look inactive = TWaylandTitleBar::LookOf(palette, false);
+        EXPECT_GE(TWaylandTitleBar::Contrast(active.ink, active.bar), 3.0);
+        EXPECT_GE(TWaylandTitleBar::Contrast(inactive.ink, inactive.bar), 3.0);
+        // Unfocused, the caption says less and the bar stands out less from
+        // the window below it.
+        const QColor window = palette.color(QPalette::Window);
+        EXPECT_LT(TWaylandTitleBar::Contrast(inactive.ink, inactive.bar),
+                  TWaylandTitleBar::Contrast(active.ink, active.bar));
+        EXPECT_LT(TWaylandTitleBar::Contrast(inactive.bar, window),
+                  TWaylandTitleBar::Contrast(active.bar, window));
+    }
+}
+
+TEST(WaylandFrameTest, TheThreeBoxesHaveGlyphsOfOneSizeLegibleInEveryTheme) {
+    for (const auto& [name, palette] : Themes()) {
+        SCOPED_TRACE(name);
+        FramedWindow window;
+        window.setPalette(palette);
+        window.show();
+        const std::vector<QAbstractButton*> boxes = Boxes(*window.bar);
+        ASSERT_EQ(boxes.size(), 3u);
+        const Ink minimise = InkOf(*boxes[0]), maximise = InkOf(*boxes[1]),
+                  close = InkOf(*boxes[2]);
+        for (const Ink* ink : {&minimise, &maximise, &close}) {
+            ASSERT_FALSE(ink->bounds.isEmpty());
+            EXPECT_GE(TWaylandTitleBar::Contrast(ink->strongest, ink->back), 3.0);
+        }
+        // One width for all three, and the maximise square as tall as the
+        // cross: neither bigger than its neighbours.
+        EXPECT_EQ(minimise.bounds.width(), maximise.bounds.width());
+        EXPECT_NEAR(close.bounds.width(), maximise.bounds.width(), 2);
+        EXPECT_NEAR(close.bounds.height(), maximise.bounds.height(), 2);
+        // The minimise line as thick as the square's sides.
+        int side = 0;
+        const QImage square = boxes[1]->grab().toImage();
+        const QColor back = square.pixelColor(0, 0);
+        for (int x = maximise.bounds.left(); x <= maximise.bounds.right(); ++x)
+            if (square.pixelColor(x, maximise.bounds.center().y()) != back) ++side;
+        EXPECT_EQ(minimise.bounds.height() * 2, side);
+    }
+}
+
+TEST(WaylandFrameTest, OwnWindowMenuFromTheTitleBarAndAltSpace) {
+    FramedWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case {
+        const char* how;
+        std::function<void()> ask;
+    };
+    const std::vector<Case> cases = {
+        {"right-click on the caption",
+         [&] { QTest::mouseClick(window.bar, Qt::RightButton, {}, QPoint(60, 10)); }},
+        {"Alt+Space", [&] { QTest::keyClick(&window, Qt::Key_Space, Qt::AltModifier); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        c.ask();
+        QMenu* menu = window.bar->WindowMenu().Own();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        EXPECT_EQ(Texts(*menu), QStringList({QString::fromUtf8(msg::kMinimiseBox),
+                                             QString::fromUtf8(msg::kMaximiseBox),
+                                             QString::fromUtf8(msg::kCloseBox)}));
+        menu->close();
+    }
+    // Maximised, it offers to restore; Close closes the window as the close
+    // box does.
+    window.showMaximized();
+    window.bar->WindowMenu().Show(QPoint(10, 10));
+    QMenu* menu = window.bar->WindowMenu().Own();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    EXPECT_EQ(Texts(*menu)[1], QString::fromUtf8(msg::kRestoreBox));
+    menu->actions().last()->trigger();
+    EXPECT_EQ(window.closes, 1);
+}
+
+TEST(WaylandFrameTest, BoxesAreNamedInTheMenusLanguage) {
+    FramedWindow window;
+    window.show();
+    QStringList tips;
+    for (QAbstractButton* box : Boxes(*window.bar)) tips << box->toolTip();
+    EXPECT_EQ(tips, QStringList({QString::fromUtf8(msg::kMinimiseBox),
+                                 QString::fromUtf8(msg::kMaximiseBox),
+                                 QString::fromUtf8(msg::kCloseBox)}));
+    window.showMaximized();
+    EXPECT_EQ(Boxes(*window.bar)[1]->toolTip(), QString::fromUtf8(msg::kRestoreBox));
+}
+
+TEST(WaylandFrameTest, StatesTakeTheBorderAndTheBarAway) {
+    FramedWindow window;
+    window.show();
+    const int barHeight = window.bar->height();
+    struct Case {
+        Qt::WindowState state;
+        int border;
+        bool barShown;
+    };
+    for (const Case& c : {Case{Qt::WindowNoState, 4, true}, Case{Qt::WindowMaximized, 0, true},
+                          Case{Qt::WindowFullScreen, 0, false}, Case{Qt::WindowNoState, 4, true}}) {
+        SCOPED_TRACE(int(c.state));
+        window.setWindowState(c.state);
+        EXPECT_EQ(window.bar->Border(), c.border);
+        EXPECT_EQ(window.bar->isVisible(), c.barShown);
+        EXPECT_EQ(window.contentsMargins(),
+                  QMargins(c.border, c.border + (c.barShown ? barHeight : 0), c.border, c.border));
+        // The close box reaches the window's top-right corner.
+        if (c.barShown) {
+            EXPECT_EQ(window.childAt(window.width() - 1 - c.border, c.border),
+                      Boxes(*window.bar).back());
+        }
+    }
+}
+
+TEST(WaylandFrameTest, MinimumSizeKeepsTheBarsBoxesAndTheMenuBar) {
+    FramedWindow window;
+    window.menuBar->addAction(QStringLiteral("A long item of a menu bar, wider than the boxes"));
+    window.show();
+    const QSize minimum = window.minimumSize();
+    int boxes = 0;
+    for (QAbstractButton* box : Boxes(*window.bar)) boxes += box->sizeHint().width();
+    EXPECT_GE(minimum.width(), window.menuBar->sizeHint().width() + 2 * window.bar->Border());
+    EXPECT_GT(minimum.width(), boxes);
+    EXPECT_GE(minimum.height(), window.bar->height() + window.menuBar->sizeHint().height());
+    window.resize(1, 1);
+    EXPECT_EQ(window.size(), minimum);
+}
+
+TEST(WaylandFrameTest, OnlyCompositorsKnownToDrawAWindowMenuAreLeftToIt) {
+    const std::vector<std::pair<const char*, bool>> globals = {
+        {"gtk_shell1", true},  // mutter
+        {"org_kde_kwin_blur_manager", true},
+        {"org_kde_plasma_shell", true},  // kwin
+        {"wl_seat", false},
+        {"xdg_wm_base", false},
+        {"weston_desktop_shell", false},
+        {"zwlr_layer_shell_v1", false},  // wlroots' compositors: none
+        {"gtk_shell", false},
+        {"org_kde", false},
+    };
+    for (const auto& [name, draws] : globals)
+        EXPECT_EQ(TWaylandWindowMenu::DrawsWindowMenu(name), draws) << name;
+}
