@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds veltrano with every test and runs them all: the normal build
-# (warnings are errors), the same suite under AddressSanitizer and
+# Builds veltrano with every test and runs them all: the Release build users
+# make (no tests, warnings are errors), the normal build (warnings are
+# errors), the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak checking, and the BMP reader's fuzz
 # target (replay of the whole corpus, then a bounded fuzz run).
 # Exits non-zero when any test fails or is skipped: here every test's
@@ -86,6 +87,12 @@ wait_suites() {
     fi
 }
 # -------------------------------------------------------------------------
+
+# The build users make (README's, Release), which the test builds are not:
+# its optimiser warns where theirs do not.
+echo "== release build, warnings are errors (at ${SECONDS} s)"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
 
 echo "== normal build (at ${SECONDS} s)"
 cmake --preset test >/dev/null

@@ -225,7 +225,10 @@ std::string ScratchName(const std::string& name) {
     if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
         for (unsigned char& r : random) r = static_cast<unsigned char>(std::rand());
     }
-    std::string scratch = "." + name.substr(0, NAME_MAX - 8) + ".";
+    // Appended in place: "." + name.substr(...) inserts at the front, where
+    // GCC 12 at -O2 and up warns of an overlap that cannot happen.
+    std::string scratch(1, '.');
+    scratch.append(name, 0, NAME_MAX - 8).append(1, '.');
     for (unsigned char r : random) scratch += kLetters[r % (sizeof kLetters - 1)];
     return scratch;
 }

@@ -7,6 +7,7 @@ import re
 import signal
 import struct
 import subprocess
+import sys
 import time
 
 from displays import start_x_server, xwayland_in_range
@@ -57,6 +58,32 @@ WINDOW_MANAGERS = {
     "fvwm3": ["fvwm3"],
     "twm": ["twm"],
 }
+# Said on standard error at every nudge of a settled screenshot, and where
+# one is withheld: how often the harness helped the screen, and where not.
+NUDGED = ("settled screenshot: nudge %d on %s (%s): the pointer over the menu bar of %s, "
+          "%.1f s into the look")
+NOT_NUDGED = ("settled screenshot: not shown %.1f s into the look on %s, and no compositing "
+              "manager runs: no nudge, which could only hide a presenter fault")
+# Prints the window id owning _NET_WM_CM_S<screen>, 0 for none (Xlib, which
+# every X tool of the tests links; no X tool asks for a selection's owner).
+COMPOSITOR_OWNER = r"""
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultScreen.argtypes = [ctypes.c_void_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display:
+    raise SystemExit("cannot open the display")
+atom = x.XInternAtom(display, b"_NET_WM_CM_S%d" % x.XDefaultScreen(display), 0)
+print(x.XGetSelectionOwner(display, atom))
+x.XCloseDisplay(display)
+"""
 # The title of the window that shows when a manager has started (wait_until_managing).
 WM_PROBE = "veltrano-test-wm-probe"
 # Those that publish no EWMH check window: they have taken the screen once
@@ -108,6 +135,8 @@ class Display:
                  server_args=()):
         self.screen = screen
         self.wm = None
+        self.wm_name = None
+        self.nudges = 0
         self.xvfb = None
         self.session = Session("veltrano-xvfb-")
         try:
@@ -137,6 +166,7 @@ class Display:
     def start_wm(self, wm):
         """Starts the manager; once more if it has not taken the screen in 20
         seconds (kwin, now and then, waits that long on its D-Bus services)."""
+        self.wm_name = wm
         for attempt in range(2):
             # KDE_DEBUG: no crash handler that would start kwin again.
             self.wm = subprocess.Popen(["dbus-run-session", "--"] + WINDOW_MANAGERS[wm],
@@ -196,7 +226,11 @@ class Display:
         can show what a program drew seconds late, and now and then not at
         all, though the window holds it, until the window draws again: so
         after a while the pointer passes over the menu bar of the window at
-        `geometry` (x, y, width, height), which repaints its items."""
+        `geometry` (x, y, width, height), which repaints its items. Each
+        such nudge is counted (self.nudges) and said on standard error.
+        Where no compositing manager runs, the screen is the window's own
+        pixels, and a nudge could only hide a presenter that failed to put
+        them: there none is given, so such a look fails."""
         start = time.monotonic()
         nudges = [start + 3, start + 10]
         while True:
@@ -208,12 +242,28 @@ class Display:
                 return shot
             if nudges and now > nudges[0]:
                 nudges.pop(0)
+                compositor = self.compositing_manager()
+                if compositor is None:
+                    print(NOT_NUDGED % (now - start, self.env.get("DISPLAY")), file=sys.stderr)
+                    nudges.clear()
+                    continue
+                self.nudges += 1
+                print(NUDGED % (self.nudges, self.env.get("DISPLAY"), compositor, geometry,
+                                now - start), file=sys.stderr)
                 x, y, w, _ = geometry
                 for px in (x + 20, x + w - 10):  # over the first item, then past the last
                     self.run("xdotool", "mousemove", str(px), str(y + 10))
                     time.sleep(0.5)
             else:
                 time.sleep(0.2)
+
+    def compositing_manager(self):
+        """The window manager's name where a compositing manager holds the
+        screen's _NET_WM_CM_S0 selection, as the EWMH has it; None where
+        none does."""
+        owner = subprocess.run([sys.executable, "-c", COMPOSITOR_OWNER], env=self.env,
+                               capture_output=True, text=True, check=True).stdout.strip()
+        return (self.wm_name or "a compositing manager") if owner != "0" else None
 
     def close(self):
         if self.wm:
@@ -381,6 +431,11 @@ class WestonDisplay(Display):
             raise AssertionError("weston did not start its Xwayland:\n" + said)
         self.env = dict(self.session.env, DISPLAY=found.group(1), QT_QPA_PLATFORM="xcb")
         self.wm = None
+        self.nudges = 0
+
+    def compositing_manager(self):
+        """Weston composites every window of its Xwayland."""
+        return "weston"
 
     def close(self):
         stop_group(self.weston)
