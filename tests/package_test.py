@@ -181,14 +181,15 @@ class SourcePackage(unittest.TestCase):
         # without one, and lintian reports that as a failed validation.
         # One source builds on Debian 12, 13 and unstable: what only says
         # so is allowed too, a Standards-Version newer than an older
-        # lintian knows, and on unstable the debhelper level and Priority
-        # field that Debian 12's tools still need.
+        # lintian knows, and on unstable the debhelper level and the
+        # Priority and Rules-Requires-Root fields that Debian 12's tools
+        # still need.
         r = subprocess.run(["lintian", "--pedantic", "-I", "--no-tag-display-limit",
                             self.changes], capture_output=True, text=True)
         self.assertNotIn("Traceback", r.stderr)
         allowed = {"bogus-mail-host", "bogus-mail-host-in-debian-changelog",
                    "newer-standards-version", "package-uses-old-debhelper-compat-version",
-                   "redundant-priority-optional-field"}
+                   "redundant-priority-optional-field", "redundant-rules-requires-root-no-field"}
         if self.appstream_problems() == ["url-homepage-missing"]:
             allowed.add("appstream-metadata-validation-failed")
         complaints = [line for line in r.stdout.splitlines()
