@@ -175,14 +175,37 @@ class SourcePackage(unittest.TestCase):
         self.assertEqual(unmet, {})
 
     def test_lintian_finds_nothing_but_the_maintainer_address(self):
-        # The address is the packager's to set (debian/control).
+        # The address is the packager's to set (debian/control), and so is
+        # the home page, which the metainfo names once the project is
+        # published (VELTRANO_HOMEPAGE): AppStream 1.0 (Debian 13 on) warns
+        # without one, and lintian reports that as a failed validation.
+        # One source builds on Debian 12, 13 and unstable: what only says
+        # so is allowed too, a Standards-Version newer than an older
+        # lintian knows, and on unstable the debhelper level and the
+        # Priority and Rules-Requires-Root fields that Debian 12's tools
+        # still need.
         r = subprocess.run(["lintian", "--pedantic", "-I", "--no-tag-display-limit",
                             self.changes], capture_output=True, text=True)
         self.assertNotIn("Traceback", r.stderr)
-        allowed = {"bogus-mail-host", "bogus-mail-host-in-debian-changelog"}
+        allowed = {"bogus-mail-host", "bogus-mail-host-in-debian-changelog",
+                   "newer-standards-version", "package-uses-old-debhelper-compat-version",
+                   "redundant-priority-optional-field", "redundant-rules-requires-root-no-field"}
+        if self.appstream_problems() == ["url-homepage-missing"]:
+            allowed.add("appstream-metadata-validation-failed")
         complaints = [line for line in r.stdout.splitlines()
                       if re.match(r"^[A-Z]: [^:]+: (\S+)", line).group(1) not in allowed]
         self.assertEqual(complaints, [], r.stdout)
+
+    def appstream_problems(self, metainfo=None):
+        """What appstreamcli finds in the metainfo (as installed, or the file
+        `metainfo`) short of its pedantic notes: the problems' names."""
+        r = subprocess.run(["appstreamcli", "validate", "--no-net",
+                            metainfo or self.installed(DESKTOP_ID + ".metainfo.xml")],
+                           capture_output=True, text=True)
+        problems = re.findall(r"^[EWI]: [^:]+:[^:]*: (\S+)", r.stdout, re.M)
+        if not problems:
+            self.assertEqual(r.returncode, 0, r.stdout)
+        return problems
 
     def test_the_same_bytes_from_another_folder_time_and_umask(self):
         version = top_release()
@@ -218,23 +241,24 @@ class SourcePackage(unittest.TestCase):
         subprocess.run(["desktop-file-validate", self.installed(DESKTOP_ID + ".desktop")],
                        check=True)
         metainfo = self.installed(DESKTOP_ID + ".metainfo.xml")
-        subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", metainfo],
-                       check=True, capture_output=True)
-        # appstream-util's strict check wants a home page, which the package
-        # names only once the project is published (VELTRANO_HOMEPAGE): with
-        # one added, nothing else is missing. Newer suites no longer have
-        # appstream-util; appstreamcli above checks there.
-        if shutil.which("appstream-util") is None:
-            return
-        r = subprocess.run(["appstream-util", "validate-relax", "--nonet", metainfo],
-                           capture_output=True, text=True)
-        self.assertEqual(r.returncode, 0, r.stdout)
+        # Nothing but the home page, which only AppStream 1.0 (Debian 13 on)
+        # asks for; with one added, nothing at all.
+        self.assertIn(self.appstream_problems(), ([], ["url-homepage-missing"]))
+        # With a home page, which the package names only once the project
+        # is published (VELTRANO_HOMEPAGE), nothing else is missing, for
+        # appstream-util's strict check too where the suite still has it.
         with open(metainfo, encoding="utf-8") as f:
             text = f.read()
         published = os.path.join(self.work, DESKTOP_ID + ".metainfo.xml")
         with open(published, "w", encoding="utf-8") as f:
             homepage = '  <url type="homepage">https://example.org/</url>\n'
             f.write(text.replace("  <developer ", homepage + "  <developer ", 1))
+        self.assertEqual(self.appstream_problems(published), [])
+        if shutil.which("appstream-util") is None:
+            return
+        r = subprocess.run(["appstream-util", "validate-relax", "--nonet", metainfo],
+                           capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout)
         r = subprocess.run(["appstream-util", "validate", "--nonet", published],
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout)

@@ -114,6 +114,7 @@ trap 'exit 130' INT TERM
 make_chroot() {
     local started=$SECONDS
     work="$(mktemp -d "$cache/.new-$suite-XXXXXX")"
+    chmod 0755 "$work"  # apt downloads as _apt
     echo "in_suite.sh: making the $suite chroot from $mirror (in $work)"
     if ! mmdebstrap --variant=minbase --include=ca-certificates,sudo "${mm_opts[@]}" "$suite" "$work/root" "$mirror" >"$work/mmdebstrap.log" 2>&1; then
         tail -n 30 "$work/mmdebstrap.log" >&2

@@ -99,7 +99,9 @@ class Session:
         script = os.path.join(self.runtime, "windows.js")
         out = os.path.join(self.runtime, "windows-%d" % time.monotonic_ns())
         with open(script, "w") as f:
-            f.write("var cs = workspace.clientList();\n"
+            # kwin 6 calls the list windowList; kwin 5 clientList.
+            f.write("var cs = workspace.windowList ? workspace.windowList()"
+                    " : workspace.clientList();\n"
                     "for (var i = 0; i < cs.length; ++i) {\n"
                     "  var c = cs[i], f = c.frameGeometry, b = c.bufferGeometry;\n"
                     "  print('window ' + JSON.stringify([c.caption, [f.x, f.y, f.width, f.height],"
