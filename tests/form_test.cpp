@@ -189,7 +189,8 @@ TEST_F(FormTest, PressingOneInTheOpenDropDownShowsThePicture) {
 // F10 opens the first drop-down, as in GNOME's and KDE's programs; a lone
 // Alt lights the first menu-bar item, and Down opens it. In the drop-down
 // Down lights its first command; Escape closes it and leaves the bar lit,
-// Escape again leaves the bar; F10 leaves it from every step at once.
+// Escape again leaves the bar; F10 leaves it from every step at once, and
+// opens the first drop-down though the pointer lights another item.
 TEST_F(FormTest, F10AndALoneAltTakeTheKeyboardIntoTheMenuBar) {
     WriteFrames();
     Start();
@@ -251,7 +252,13 @@ TEST_F(FormTest, F10AndALoneAltTakeTheKeyboardIntoTheMenuBar) {
         press(Qt::Key_F10);
         out();
     }
+    // An item lit under the pointer is no use of the bar: F10 opens the first.
+    QTest::mouseMove(window, bar->mapTo(Window(), bar->actionGeometry(bar->actions()[1]).center()));
+    Pump();
+    ASSERT_EQ(bar->activeAction(), bar->actions()[1]) << "lit under the pointer";
     press(Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), actions);
+    ASSERT_TRUE(menu->isVisible());
     press(Qt::Key_Down);
     press(Qt::Key_Return);  // "Круг"
     EXPECT_FALSE(menu->isVisible());

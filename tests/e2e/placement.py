@@ -3,9 +3,9 @@
 managers of the desktops people run, without one, on scaled screens and in
 Weston's Xwayland and in GNOME's Wayland session (mutter --wayland with its
 Xwayland, where the program runs on X): its outer frame, from what the
-window manager publishes
-(_NET_FRAME_EXTENTS) and the client window's geometry, or where the manager
-publishes nothing (twm), from its frame window in the window tree.
+window manager publishes (_NET_FRAME_EXTENTS) and the client window's
+geometry, or where the manager publishes nothing (twm), from its frame
+window in the window tree.
 
     placement.py VELTRANO FRAMES_DIR [unittest arguments]
 """

@@ -24,11 +24,11 @@ import time
 import unittest
 
 from needs import require
-from sessions import SESSION_TOOLS, Session, read
+from sessions import GNOME_TOOLS, SESSION_TOOLS, GnomeDisplay, Session, read
 from weston import WESTON_TOOLS, Compositor
 from xdriver import wait_for
 
-require(*WESTON_TOOLS, *SESSION_TOOLS, "xwininfo", "xprop", "xdotool")
+require(*WESTON_TOOLS, *SESSION_TOOLS, *GNOME_TOOLS)
 
 VELTRANO, FRAMES, REMOTE = (os.path.abspath(a) for a in sys.argv[1:4])
 SHOTS = os.environ.get("E2E_SHOTS", os.path.join(tempfile.gettempdir(), "e2e-shots"))
@@ -221,33 +221,16 @@ class NativeFrame(unittest.TestCase):
     def test_wayland_session_with_xwayland_runs_on_x(self):
         """Not asked for a platform, the program takes the session's X server,
         where mutter frames it and puts it at its place."""
-        session = Session("mutter")
-        self.addCleanup(session.close)
-        env = session.x_env
-        program = subprocess.Popen([VELTRANO], cwd=FRAMES, env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        display = GnomeDisplay((1280, 1024))
+        self.addCleanup(display.close)
+        program = subprocess.Popen([VELTRANO], cwd=FRAMES, env=display.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(self.end, program)
-
-        def window():
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^  Veltrano$"],
-                                 env=env, capture_output=True, text=True).stdout.split()
-            return out[0] if out else None
-        wid = wait_for(window, 20)
-
-        def extents():
-            text = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=env,
-                                  capture_output=True, text=True).stdout
-            return "=" in text and tuple(int(v) for v in text.split("=")[1].split(","))
-        left, right, top, bottom = wait_for(extents, 10)
+        wid = display.window("  Veltrano", 20)
+        wait_for(lambda: display.frame_extents(wid), 10)
         time.sleep(1.0)
-        left, right, top, bottom = extents()
-        info = subprocess.run(["xwininfo", "-id", wid], env=env, capture_output=True,
-                              text=True).stdout
-
-        def field(key):
-            return int(info.split(key)[1].split()[0])
-        x, y = field("Absolute upper-left X:"), field("Absolute upper-left Y:")
-        w, h = field("Width:"), field("Height:")
+        left, right, top, bottom = display.frame_extents(wid)
+        x, y, w, h = display.geometry(wid)
         self.assertGreater(top, 0, "mutter drew a title bar")
         self.assertEqual((x - left, y - top, w + left + right, h + top + bottom),
                          (382, 177) + OUTER)

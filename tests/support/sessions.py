@@ -156,24 +156,28 @@ class GnomeDisplay(Display):
 
     def screenshot(self, save_as=None, window="root"):
         """As Display's; the screen is put together from the windows', as
-        Xwayland (rootless) holds no picture of its root: each managed
-        window's frame window where it stands, the top-most last, the rest
-        black."""
+        Xwayland (rootless) holds no picture of its root: each of the
+        root's mapped children where it stands, the top-most last (frames,
+        drop-downs), the rest black."""
         if window != "root":
             return super().screenshot(save_as, window)
         width, height = self.screen
         screen = bytearray(3 * width * height)
-        text = self.out("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
-        for client in re.findall(r"0x[0-9a-f]+", text.split("=", 1)[-1]):
-            try:
-                top = self.top_level(int(client, 16))
-                x, y, w, h = self.geometry(top)
-            except IndexError:  # gone meanwhile
+        shown = set(self.out("xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name",
+                             "").split())
+        # xwininfo lists the root's children top-most first, each with its
+        # size and place: "0x... (...)  WxH+X+Y  +X+Y".
+        tree = self.out("xwininfo", "-root", "-children")
+        children = re.findall(
+            r"^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)$", tree, re.M)
+        for wid, w, h, x, y in reversed(children):
+            if str(int(wid, 16)) not in shown:
                 continue
-            raw = subprocess.run(["import", "-window", str(top), "-depth", "8", "rgb:-"],
+            x, y, w, h = int(x), int(y), int(w), int(h)
+            raw = subprocess.run(["import", "-window", wid, "-depth", "8", "rgb:-"],
                                  env=self.env, capture_output=True).stdout
             if len(raw) != 3 * w * h:
-                continue
+                continue  # gone meanwhile
             for row in range(max(0, -y), min(h, height - y)):
                 left, right = max(0, -x), min(w, width - x)
                 if left < right:

@@ -381,9 +381,8 @@ class Display:
 
     def key(self, *keys):
         """Each key as a user presses it: one with no modifier named (F10,
-        Down) by its key code alone, as xdotool, given the name, presses a
-        modifier with it where the key's type has more levels (Alt with F10
-        on Debian unstable)."""
+        Down) by its key code alone, as xdotool given such a name may press
+        a modifier with it (Alt with F10 on Debian unstable)."""
         self.run("xdotool", "key", *[self.keycode(k) for k in keys])
         time.sleep(0.3)
 

@@ -65,10 +65,15 @@ void TakeKeysOn(QMenuBar& bar) { bar.installEventFilter(new TBarKeys(bar)); }
 // Escape back out), for which the bar holds the focus.
 bool TakeKey(QMenuBar& bar, const QKeyEvent& event) {
     if (!IsF10(event)) return false;
-    if (QAction* lit = bar.activeAction()) {
+    // In use: a drop-down open, or an item lit with the keyboard in the
+    // bar (one lit under the pointer alone is not).
+    QAction* lit = bar.activeAction();
+    QMenu* open = nullptr;
+    if (lit != nullptr && lit->menu() != nullptr && lit->menu()->isVisible()) open = lit->menu();
+    if (open != nullptr || (lit != nullptr && bar.hasFocus())) {
         // Out again: the drop-down closed puts the bar out of use, and
         // the focus leaving it ends its keyboard use.
-        if (lit->menu() != nullptr && lit->menu()->isVisible()) lit->menu()->hide();
+        if (open != nullptr) open->hide();
         bar.clearFocus();
         return true;
     }
