@@ -42,7 +42,10 @@ inline constexpr const char kUnknownPlatformFormat[] =
     "%s: there is no platform %s (the toolkit has %s)";
 inline constexpr const char kPlatformNamesJoin[] = ", ";
 inline constexpr const char kScaleTooLargeFormat[] =
-    "%s: at the scale factor %g the window (%d x %d) does not fit the screen (%d x %d)";
+    "%s: at the scale factor %g the window (%g x %g) does not fit the screen (%d x %d)";
+inline constexpr const char kScaleTooSmallFormat[] =
+    "%s: at the scale factor %g the window (%g x %g) is too small to use (the factor must be "
+    "at least %g)";
 inline constexpr const char kBadScaleFactorFormat[] =
     "%s: the scale factor QT_SCALE_FACTOR=%s cannot work (it must be a number above 0)";
 

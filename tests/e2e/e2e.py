@@ -391,7 +391,8 @@ class E2E(unittest.TestCase):
         standard error, exit status 1, no abort and so no core file. Among
         them a display whose server lacks the screen named, one that takes
         the connection and never answers (given up after 5 s), a platform
-        no plugin has, and scale factors that cannot work."""
+        no plugin has, and scale factors that cannot work or at which the
+        window would not fit its screen or be usable."""
         free = next(n for n in range(4000, 5000) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
         silent = StalledX()
         # The display's session (its cookie lets the program reach our server).
@@ -431,6 +432,17 @@ class E2E(unittest.TestCase):
                                   "veltrano: at the scale factor 1000 the window (479000 x 355000)"
                                   " does not fit the screen (1024 x 768)\n"),
         }
+        # Factors far past the screen or below the smallest usable one (0.75),
+        # the window's size as computed (479 x 355 unscaled), never wrapped.
+        large = ("veltrano: at the scale factor %g the window (%g x %g) does not fit the "
+                 "screen (1024 x 768)\n")
+        small = ("veltrano: at the scale factor %g the window (%g x %g) is too small to use "
+                 "(the factor must be at least 0.75)\n")
+        for factor in ("1e20", "1e308", "1e10", "1e-20", "1e-300", "1e-5", "0.001", "0.7"):
+            f = float(factor)
+            line = (large if f > 1 else small) % (f, 479 * f, 355 * f)
+            cases["scale factor " + factor] = ([], {"DISPLAY": ours, "QT_SCALE_FACTOR": factor},
+                                               line)
         try:
             for case, (args, env, line) in cases.items():
                 with self.subTest(case):

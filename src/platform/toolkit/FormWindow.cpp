@@ -107,13 +107,16 @@ std::string TFormWindow::ScaleRefusal(const std::string& program, const QRect& o
     if (on == nullptr || on->handle() == nullptr || on->devicePixelRatio() == 1.0)
         return std::string();
     const double scale = on->devicePixelRatio();
-    // Both in device pixels: the screen's as the display server has it.
+    // Both in device pixels: the screen's as the display server has it. In
+    // floating point, as a factor can take the size past any integer.
     const QSize fits = on->handle()->geometry().size();
-    const QSize size(int(std::lround(outer.width() * scale)),
-                     int(std::lround(outer.height() * scale)));
-    if (size.width() <= fits.width() && size.height() <= fits.height()) return std::string();
-    return Format(msg::kScaleTooLargeFormat, program.c_str(), scale, size.width(), size.height(),
-                  fits.width(), fits.height());
+    const double width = outer.width() * scale, height = outer.height() * scale;
+    if (scale < kSmallestScale)
+        return Format(msg::kScaleTooSmallFormat, program.c_str(), scale, width, height,
+                      kSmallestScale);
+    if (width <= fits.width() && height <= fits.height()) return std::string();
+    return Format(msg::kScaleTooLargeFormat, program.c_str(), scale, width, height, fits.width(),
+                  fits.height());
 }
 
 void TFormWindow::PlaceOuter(int left, int top, int width, int height) {

@@ -50,9 +50,14 @@ public:
     void ShowPlaced(const std::function<void()>& show);
 
     // Scaled (QT_SCALE_FACTOR), a window of the outer rectangle `outer`
-    // larger than its screen: the line that says so, after `program`;
-    // empty when it fits or is not scaled. Before any window is made.
+    // larger than its screen, or scaled below kSmallestScale: the line that
+    // says so, after `program`; empty when it fits or is not scaled. Before
+    // any window is made.
     static std::string ScaleRefusal(const std::string& program, const QRect& outer);
+    // Below it the menu bar shrinks and its text, which the toolkit does not
+    // shrink as much, is cut off (seen at 0.6 and 0.5); far below it the
+    // window is a pixel, or nothing.
+    static constexpr double kSmallestScale = 0.75;
 
     // The close box, Close on the window menu, Alt+F4: the window stays
     // until this decides.
