@@ -88,8 +88,9 @@ class NativeFrame(unittest.TestCase):
         return text.split(done)[0].strip().splitlines()[-1]
 
     def requests(self, name):
-        """The arguments of each request `name` of the window's toplevel."""
-        return re.findall(r"-> xdg_toplevel@\d+\.%s\(([^)]*)\)" % name, read(self.log))
+        """The arguments of each request `name` of the window's toplevel
+        (logged as xdg_toplevel@id, or #id)."""
+        return re.findall(r"-> xdg_toplevel[@#]\d+\.%s\(([^)]*)\)" % name, read(self.log))
 
     def end(self, program):
         if program.poll() is None:
@@ -97,11 +98,13 @@ class NativeFrame(unittest.TestCase):
             self.assertEqual(program.wait(10), 0)
 
     def expect_own_frame(self, log):
-        geometry = re.findall(r"xdg_surface@\d+\.set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)",
-                              log)
+        # An object is logged as name@id, and from libwayland 1.22 on as
+        # name#id.
+        geometry = re.findall(
+            r"xdg_surface[@#]\d+\.set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)", log)
         self.assertTrue(geometry, "the window tells its geometry")
         self.assertEqual(tuple(int(v) for v in geometry[-1]), (0, 0) + OUTER, "outer size")
-        place = re.findall(r"wl_subsurface@\d+\.set_position\((-?\d+), (-?\d+)\)", log)
+        place = re.findall(r"wl_subsurface[@#]\d+\.set_position\((-?\d+), (-?\d+)\)", log)
         self.assertTrue(place, "the client area is placed in the window")
         x, y = (int(v) for v in place[-1])
         self.assertGreater(x, 0, "a border left of the client area")
@@ -184,7 +187,8 @@ class NativeFrame(unittest.TestCase):
         """A minimum size asked of the compositor that keeps the title bar
         and the menu bar; maximised, no border (the client area at the
         window's left edge, the close box in its top-right corner);
-        fullscreen, neither bar nor border; restored, the frame as before."""
+        fullscreen, neither bar nor border; restored, the border and title
+        bar as before."""
         for name, env, runtime, _ in self.desktops():
             with self.subTest(name):
                 self.run_controlled(env, runtime)
@@ -209,8 +213,10 @@ class NativeFrame(unittest.TestCase):
                     self.assertGreater(client[1], 0, "the menu bar stays")
                 self.remote("normal")
                 wait_for(lambda: self.remote("state") == "state normal", 10)
-                self.assertEqual(wait_for(lambda: (lambda c: c == normal and c)(self.client()), 10),
-                                 normal, "the frame as before")
+                # The size is the compositor's to choose (mutter 48 keeps
+                # the maximised size, leaving fullscreen entered from it).
+                self.assertEqual(wait_for(lambda: (lambda c: c[:2] == normal[:2] and c)(
+                    self.client()), 10)[:2], normal[:2], "the frame as before")
 
     def client(self):
         """The client area's place and size in the window: [x, y, w, h]."""
