@@ -88,8 +88,9 @@ class NativeFrame(unittest.TestCase):
         return text.split(done)[0].strip().splitlines()[-1]
 
     def requests(self, name):
-        """The arguments of each request `name` of the window's toplevel."""
-        return re.findall(r"-> xdg_toplevel@\d+\.%s\(([^)]*)\)" % name, read(self.log))
+        """The arguments of each request `name` of the window's toplevel
+        (logged as xdg_toplevel@id, or #id)."""
+        return re.findall(r"-> xdg_toplevel[@#]\d+\.%s\(([^)]*)\)" % name, read(self.log))
 
     def end(self, program):
         if program.poll() is None:
@@ -186,7 +187,8 @@ class NativeFrame(unittest.TestCase):
         """A minimum size asked of the compositor that keeps the title bar
         and the menu bar; maximised, no border (the client area at the
         window's left edge, the close box in its top-right corner);
-        fullscreen, neither bar nor border; restored, the frame as before."""
+        fullscreen, neither bar nor border; restored, the border and title
+        bar as before."""
         for name, env, runtime, _ in self.desktops():
             with self.subTest(name):
                 self.run_controlled(env, runtime)
@@ -211,8 +213,10 @@ class NativeFrame(unittest.TestCase):
                     self.assertGreater(client[1], 0, "the menu bar stays")
                 self.remote("normal")
                 wait_for(lambda: self.remote("state") == "state normal", 10)
-                self.assertEqual(wait_for(lambda: (lambda c: c == normal and c)(self.client()), 10),
-                                 normal, "the frame as before")
+                # The size is the compositor's to choose (mutter 48 keeps
+                # the maximised size, leaving fullscreen entered from it).
+                self.assertEqual(wait_for(lambda: (lambda c: c[:2] == normal[:2] and c)(
+                    self.client()), 10)[:2], normal[:2], "the frame as before")
 
     def client(self):
         """The client area's place and size in the window: [x, y, w, h]."""

@@ -18,8 +18,10 @@ namespace {
 
 // xdg_toplevel's request number for show_window_menu(seat, serial, x, y),
 // fixed since xdg-shell became stable. Sent by number: the toolkit hands
-// out the toplevel's proxy but no request for this, and generating the
-// whole protocol for one request would add a build dependency.
+// out the toplevel's proxy, but its own request for this is private to its
+// shell plugin (QWaylandXdgSurface::showWindowMenu, which it sends for its
+// own decorations only), and generating the whole protocol for one request
+// would add a build dependency.
 constexpr uint32_t kShowWindowMenu = 4;
 
 void Global(void* data, wl_registry*, uint32_t, const char* name, uint32_t) {
