@@ -131,6 +131,10 @@ class Display:
             self.close()
             raise
 
+    def server_pid(self):
+        """The process id of the X server."""
+        return self.xvfb.pid
+
     def start_wm(self, wm):
         """Starts the manager; once more if it has not taken the screen in 20
         seconds (kwin, now and then, waits that long on its D-Bus services)."""
