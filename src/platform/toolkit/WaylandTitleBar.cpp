@@ -13,6 +13,13 @@
 #include <QShortcut>
 #include <QWindow>
 
+#if defined(VELTRANO_WAYLAND_TILING)
+// Private: xdg_toplevel's tiled states reach a client only through the
+// toolkit's Wayland window (Qt 6.8 on), which takes the configure events
+// itself and reports them in no public interface.
+#include <QtWaylandClient/private/qwaylandwindow_p.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -188,30 +195,64 @@ TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
     // Alt+Space for nothing of its own (kwin binds Alt+F3; weston nothing).
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), window_);
     menuKey->setContext(Qt::WindowShortcut);
-    connect(menuKey, &QShortcut::activated, this,
-            [this] { menu_.Show(QPoint(border_, border_ + (isVisible() ? height() : 0))); });
-    window_->setMouseTracking(true);  // the cursor shows the edge to resize by
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        menu_.Show(QPoint(borders_.left(), borders_.top() + (isVisible() ? height() : 0)));
+    });
+    // The cursor shows the edge to resize by.
+    setMouseTracking(true);
+    window_->setMouseTracking(true);
     window_->installEventFilter(this);
     FitState();
 }
 
 void TWaylandTitleBar::PlaceInWindow() {
-    setGeometry(border_, border_, std::max(1, window_->width() - 2 * border_), height());
+    setGeometry(borders_.left(), borders_.top(),
+                std::max(1, window_->width() - borders_.left() - borders_.right()), height());
 }
 
 // Maximised or fullscreen, the window meets the screen's edges: no border
-// there; fullscreen, no bar either.
+// there; fullscreen, no bar either. Tiled, it meets the screen or another
+// window along the tiled edges: no border along those.
 void TWaylandTitleBar::FitState() {
     const Qt::WindowStates states = window_->windowState();
     const bool fullScreen = states.testFlag(Qt::WindowFullScreen);
     border_ = fullScreen || states.testFlag(Qt::WindowMaximized) ? 0 : normalBorder_;
+    borders_ =
+        QMargins(tiled_ & Qt::LeftEdge ? 0 : border_, tiled_ & Qt::TopEdge ? 0 : border_,
+                 tiled_ & Qt::RightEdge ? 0 : border_, tiled_ & Qt::BottomEdge ? 0 : border_);
     if (fullScreen == !isHidden()) setVisible(!fullScreen);
-    window_->setContentsMargins(border_, border_ + (fullScreen ? 0 : height()), border_, border_);
+    window_->setContentsMargins(borders_.left(), borders_.top() + (fullScreen ? 0 : height()),
+                                borders_.right(), borders_.bottom());
     PlaceInWindow();
     if (auto* maximise = static_cast<TBox*>(maximise_))
         maximise->SetGlyph(window_->isMaximized() ? Glyph::Restore : Glyph::Maximise,
                            window_->isMaximized() ? msg::kRestoreBox : msg::kMaximiseBox);
     window_->update();
+}
+
+void TWaylandTitleBar::FitTiling(Qt::Edges tiled) {
+    if (tiled == tiled_) return;
+    tiled_ = tiled;
+    FitState();
+}
+
+Qt::Edges TWaylandTitleBar::ToolkitTiling() const {
+    Qt::Edges edges;
+#if defined(VELTRANO_WAYLAND_TILING)
+    using QtWaylandClient::QWaylandWindow;
+    QWindow* handle = window_->windowHandle();
+    const auto* wayland =
+        handle != nullptr ? dynamic_cast<const QWaylandWindow*>(handle->handle()) : nullptr;
+    if (wayland == nullptr) return tiled_;  // another platform: as told
+    const QWaylandWindow::ToplevelWindowTilingStates states = wayland->toplevelWindowTilingStates();
+    if (states & QWaylandWindow::WindowTiledLeft) edges |= Qt::LeftEdge;
+    if (states & QWaylandWindow::WindowTiledTop) edges |= Qt::TopEdge;
+    if (states & QWaylandWindow::WindowTiledRight) edges |= Qt::RightEdge;
+    if (states & QWaylandWindow::WindowTiledBottom) edges |= Qt::BottomEdge;
+#else
+    edges = tiled_;
+#endif
+    return edges;
 }
 
 // Never so small that the bar loses its boxes and a little of the caption,
@@ -257,9 +298,14 @@ void TWaylandTitleBar::paintEvent(QPaintEvent*) {
 }
 
 void TWaylandTitleBar::mousePressEvent(QMouseEvent* event) {
+    if (Pointer(*event, mapTo(window_, event->position().toPoint()))) return;
     if (event->button() == Qt::LeftButton && window_->windowHandle() != nullptr)
         window_->windowHandle()->startSystemMove();
     if (event->button() == Qt::RightButton) menu_.Show(mapTo(window_, event->position().toPoint()));
+}
+
+void TWaylandTitleBar::mouseMoveEvent(QMouseEvent* event) {
+    Pointer(*event, mapTo(window_, event->position().toPoint()));
 }
 
 void TWaylandTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -269,25 +315,81 @@ void TWaylandTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
 Qt::Edges TWaylandTitleBar::EdgesAt(const QPoint& p) const {
     Qt::Edges edges;
     if (!sizeable_ || border_ == 0) return edges;
-    // Corners reach a little along each side, as the title bar's height.
-    const int reach = std::max(border_, height() / 2);
+    // Corners reach twice as far along each side.
+    const int band = kResizeBand, reach = 2 * kResizeBand;
     const int w = window_->width(), h = window_->height();
-    if (p.x() < border_ || (p.x() < reach && (p.y() < border_ || p.y() >= h - border_)))
+    if (p.x() < band || (p.x() < reach && (p.y() < band || p.y() >= h - band)))
         edges |= Qt::LeftEdge;
-    if (p.x() >= w - border_ || (p.x() >= w - reach && (p.y() < border_ || p.y() >= h - border_)))
+    if (p.x() >= w - band || (p.x() >= w - reach && (p.y() < band || p.y() >= h - band)))
         edges |= Qt::RightEdge;
-    if (p.y() < border_ || (p.y() < reach && (p.x() < border_ || p.x() >= w - border_)))
+    if (p.y() < band || (p.y() < reach && (p.x() < band || p.x() >= w - band)))
         edges |= Qt::TopEdge;
-    if (p.y() >= h - border_ || (p.y() >= h - reach && (p.x() < border_ || p.x() >= w - border_)))
+    if (p.y() >= h - band || (p.y() >= h - reach && (p.x() < band || p.x() >= w - band)))
         edges |= Qt::BottomEdge;
-    return edges;
+    // Along a tiled edge the window's neighbour, or the screen's edge, is
+    // there: a press belongs to the window's parts.
+    return edges & ~tiled_;
+}
+
+bool TWaylandTitleBar::Pointer(const QMouseEvent& event, const QPoint& inWindow) {
+    const Qt::Edges edges = EdgesAt(inWindow);
+    if (event.type() == QEvent::MouseMove) {
+        if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+            window_->setCursor(Qt::SizeFDiagCursor);
+        else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+            window_->setCursor(Qt::SizeBDiagCursor);
+        else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+            window_->setCursor(Qt::SizeHorCursor);
+        else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+            window_->setCursor(Qt::SizeVerCursor);
+        else
+            window_->unsetCursor();
+        return false;
+    }
+    if (event.type() != QEvent::MouseButtonPress || event.button() != Qt::LeftButton || !edges ||
+        window_->windowHandle() == nullptr)
+        return false;
+    window_->windowHandle()->startSystemResize(edges);
+    return true;
+}
+
+// The band to resize by reaches past the border over the window's own
+// parts: the menu bar and the client area take no press there.
+void TWaylandTitleBar::WatchEdges() {
+    if (!sizeable_) return;
+    for (QWidget* part : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (part == this || part->isWindow()) continue;
+        part->setMouseTracking(true);
+        part->installEventFilter(this);
+    }
 }
 
 bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != window_) return QWidget::eventFilter(watched, event);
+    if (watched != window_) {
+        // A part of the window, at its edge.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at =
+                static_cast<QWidget*>(watched)->mapTo(window_, mouse->position().toPoint());
+            if (Pointer(*mouse, at)) return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
-        case QEvent::Show: KeepUsable(); break;
-        case QEvent::Resize: PlaceInWindow(); break;
+        case QEvent::Show:
+            KeepUsable();
+            WatchEdges();
+            break;
+        case QEvent::Resize:
+            // A configure that tiles or untiles the window comes with a new
+            // size as a rule, and the toolkit sends no event of its own for it.
+            if (const Qt::Edges tiled = ToolkitTiling(); tiled != tiled_) {
+                FitTiling(tiled);
+            } else {
+                PlaceInWindow();
+            }
+            break;
         case QEvent::WindowTitleChange: update(); break;
         case QEvent::ActivationChange:
             // The bar, its boxes and the border dim together.
@@ -295,41 +397,26 @@ bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
             for (QWidget* w : findChildren<QWidget*>()) w->update();
             update();
             break;
-        case QEvent::WindowStateChange: FitState(); break;
+        case QEvent::WindowStateChange:
+            tiled_ = ToolkitTiling();
+            FitState();
+            break;
         case QEvent::Paint: {
-            if (border_ == 0) break;
+            if (borders_.isNull()) break;
             // The border: the window's own pixels outside its contents.
             QPainter painter(window_);
             const QColor colour = LookOf(palette(), window_->isActiveWindow()).border;
             const int w = window_->width(), h = window_->height();
-            painter.fillRect(0, 0, w, border_, colour);
-            painter.fillRect(0, h - border_, w, border_, colour);
-            painter.fillRect(0, 0, border_, h, colour);
-            painter.fillRect(w - border_, 0, border_, h, colour);
+            painter.fillRect(0, 0, w, borders_.top(), colour);
+            painter.fillRect(0, h - borders_.bottom(), w, borders_.bottom(), colour);
+            painter.fillRect(0, 0, borders_.left(), h, colour);
+            painter.fillRect(w - borders_.right(), 0, borders_.right(), h, colour);
             break;
         }
-        case QEvent::MouseMove: {
-            const Qt::Edges edges = EdgesAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
-                window_->setCursor(Qt::SizeFDiagCursor);
-            else if (edges == (Qt::RightEdge | Qt::TopEdge) ||
-                     edges == (Qt::LeftEdge | Qt::BottomEdge))
-                window_->setCursor(Qt::SizeBDiagCursor);
-            else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-                window_->setCursor(Qt::SizeHorCursor);
-            else if (edges & (Qt::TopEdge | Qt::BottomEdge))
-                window_->setCursor(Qt::SizeVerCursor);
-            else
-                window_->unsetCursor();
-            break;
-        }
+        case QEvent::MouseMove:
         case QEvent::MouseButtonPress: {
-            auto* press = static_cast<QMouseEvent*>(event);
-            const Qt::Edges edges = EdgesAt(press->position().toPoint());
-            if (press->button() == Qt::LeftButton && edges && window_->windowHandle() != nullptr) {
-                window_->windowHandle()->startSystemResize(edges);
-                return true;
-            }
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (Pointer(*mouse, mouse->position().toPoint())) return true;
             break;
         }
         default: break;

@@ -43,17 +43,37 @@ public:
     // The border's width now: none where the window meets the screen's
     // edges (maximised, fullscreen).
     int Border() const { return border_; }
+    // The border on each edge: none on the edges the compositor tiles
+    // against the screen or other windows.
+    QMargins Borders() const { return borders_; }
+    // The edges a press at `p` in the window resizes it by; none
+    // maximised or fullscreen, nor along a tiled edge.
+    Qt::Edges EdgesAt(const QPoint& p) const;
+    // Fits the frame to the edges the compositor says are tiled, as it does
+    // by itself from the toolkit's report of them where the toolkit has one
+    // (Qt 6.8 on).
+    void FitTiling(Qt::Edges tiled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Qt::Edges EdgesAt(const QPoint& p) const;
+    // How far in from the window's outer edge a press resizes it: past the
+    // visible border, so that a pointer finds it easily.
+    static constexpr int kResizeBand = 8;
+
+    // A pointer's move or press at `inWindow`: the cursor for the edge
+    // there, or the compositor's resize from it (then true: taken).
+    bool Pointer(const QMouseEvent& event, const QPoint& inWindow);
+    void WatchEdges();
     void PlaceInWindow();
     void FitState();
+    // The tiled edges as the toolkit last heard them, if it tells.
+    Qt::Edges ToolkitTiling() const;
     void KeepUsable();
     void ToggleMaximised();
 
@@ -61,6 +81,8 @@ private:
     bool sizeable_;
     int normalBorder_;
     int border_;
+    QMargins borders_;
+    Qt::Edges tiled_;
     TWaylandWindowMenu menu_;
     QAbstractButton* minimise_ = nullptr;
     QAbstractButton* maximise_ = nullptr;
