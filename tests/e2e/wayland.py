@@ -247,7 +247,7 @@ class AppId(Session):
 
     def test_is_the_desktop_entrys_name(self):
         self.stderr.seek(0)
-        requests = re.findall(r"-> xdg_toplevel@\d+\.set_app_id\((.*)\)", self.stderr.read())
+        requests = re.findall(r"-> xdg_toplevel[@#]\d+\.set_app_id\((.*)\)", self.stderr.read())
         self.assertEqual(requests, ['"org.veltrano.Veltrano"'])
 
 
