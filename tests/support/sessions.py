@@ -29,17 +29,18 @@ def read(path):
 
 
 class Session:
-    """The compositor `kind` ("mutter" or "kwin"); env is a client's
-    environment on it, natively on Wayland (DISPLAY is that of the
-    session's Xwayland where it has one, in x_env)."""
+    """The compositor `kind` ("mutter" or "kwin"), mutter's virtual monitor
+    of the size `monitor`; env is a client's environment on it, natively on
+    Wayland (DISPLAY is that of the session's Xwayland where it has one, in
+    x_env)."""
 
-    def __init__(self, kind):
+    def __init__(self, kind, monitor="1280x1024"):
         self.runtime = tempfile.mkdtemp(prefix="%s-" % kind)
         os.chmod(self.runtime, 0o700)
         self.log = os.path.join(self.runtime, "log")
         bus = os.path.join(self.runtime, "bus")
         if kind == "mutter":
-            command = ["mutter", "--wayland", "--headless", "--virtual-monitor", "1280x1024",
+            command = ["mutter", "--wayland", "--headless", "--virtual-monitor", monitor,
                        "--wayland-display=" + SOCKET]
         else:
             command = [self.kwin(), "--virtual", "--socket", SOCKET, "--width", "1280",
@@ -102,6 +103,22 @@ class Session:
                          "}\n")
         return [tuple(json.loads(line.split("window ", 1)[1]))
                 for line in read(self.log).splitlines() if line.startswith("js: window ")]
+
+    def mutter_scale(self, scale):
+        """Gives mutter's monitor the scale `scale` (one it supports), as
+        the desktop's display settings do, for this session."""
+        env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=self.bus)
+        call = ["gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig",
+                "--object-path", "/org/gnome/Mutter/DisplayConfig", "--method"]
+        state = subprocess.run(call + ["org.gnome.Mutter.DisplayConfig.GetCurrentState"],
+                               env=env, check=True, capture_output=True, text=True).stdout
+        serial = re.match(r"\(uint32 (\d+),", state).group(1)
+        connector, mode = re.search(r"\(\('([^']+)'[^)]*\), \[\('([^']+)'", state).groups()
+        # 1: temporarily, as a test wants it.
+        subprocess.run(call + ["org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig", serial, "1",
+                               "[(0, 0, %s, 0, true, [('%s', '%s', @a{sv} {})])]"
+                               % (float(scale), connector, mode), "{}"],
+                       env=env, check=True, capture_output=True)
 
     def kwin_script(self, text):
         """Runs the kwin script `text` (its print()s go to the log as
