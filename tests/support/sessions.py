@@ -15,7 +15,7 @@ import time
 from displays import xwayland_in_range
 from xdriver import stop_group, wait_for
 
-SESSION_TOOLS = ("dbus-run-session", "dbus-send", "mutter", "kwin_wayland", "Xwayland")
+SESSION_TOOLS = ("dbus-run-session", "dbus-send", "gdbus", "mutter", "kwin_wayland", "Xwayland")
 SOCKET = "wayland-test"
 
 
