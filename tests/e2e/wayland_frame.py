@@ -23,10 +23,11 @@ import tempfile
 import time
 import unittest
 
+from frames import FRAME_FILES
 from needs import require
 from sessions import GNOME_TOOLS, SESSION_TOOLS, GnomeDisplay, Session, read
 from weston import WESTON_TOOLS, Compositor
-from xdriver import wait_for
+from xdriver import read_bmp24, wait_for
 
 require(*WESTON_TOOLS, *SESSION_TOOLS, *GNOME_TOOLS)
 
@@ -40,6 +41,8 @@ BACKGROUND = (0x10, 0x20, 0x30)  # weston's, as tests/support/weston.py sets it
 MENU_BAR_ALONE = 19
 # The program's own window menu, where the compositor draws none.
 OWN_MENU = ["Свернуть", "Развернуть", "Закрыть"]
+# Whether the build reads the tiled states from the toolkit (CMake says).
+TILED_STATES = os.environ.get("VELTRANO_TILED_STATES") == "1"
 
 
 class NativeFrame(unittest.TestCase):
@@ -139,6 +142,64 @@ class NativeFrame(unittest.TestCase):
         self.assertEqual(len(boxes), 3, "minimise, maximise and close boxes: %s" % groups)
         self.assertTrue(any(g[-1] < OUTER[0] // 2 for g in groups), "the caption")
 
+    def test_scaled_output_on_weston(self):
+        """At an output scale of 2 the window starts (its 479 x 355 fits the
+        output's 640 x 480 of logical pixels, though not its size in device
+        pixels the output's logical size), and shows in twice as many
+        device pixels: the frame drawn by the toolkit at that scale, the
+        client area's picture each pixel a block of 2 x 2 of its colour,
+        never blurred by the compositor's scaling."""
+        compositor = Compositor(scale=2, size=(640, 480))
+        self.addCleanup(compositor.close)
+        self.run_controlled(compositor.env, compositor.runtime)
+        self.assertIn("2", re.findall(r"wl_surface[@#]\d+\.set_buffer_scale\((\d+)\)",
+                                      read(self.log)), "the window's buffers at scale 2")
+        geometry = re.findall(r"set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)", read(self.log))
+        self.assertEqual(tuple(int(v) for v in geometry[-1]), (0, 0) + OUTER, "logical outer size")
+        self.remote("item Действия Показать Круг[1]")
+        client = self.client()
+        shot = compositor.screenshot(os.path.join(SHOTS, "wayland-frame-weston-scale2.png"))
+        window = [(x, y) for y in range(compositor.device[1]) for x in range(compositor.device[0])
+                  if shot.at(x, y) != BACKGROUND]
+        xs, ys = [p[0] for p in window], [p[1] for p in window]
+        left, top = min(xs), min(ys)
+        self.assertEqual((max(xs) - left + 1, max(ys) - top + 1), (2 * OUTER[0], 2 * OUTER[1]),
+                         "outer size in device pixels")
+        ox, oy = left + 2 * client[0], top + 2 * client[1]
+        frame = read_bmp24(os.path.join(FRAMES, FRAME_FILES[0]))
+        for fy, row in enumerate(frame):
+            for fx, colour in enumerate(row):
+                x, y = ox + 2 * (20 + fx), oy + 2 * (20 + fy)
+                block = {shot.at(x + dx, y + dy) for dx in (0, 1) for dy in (0, 1)}
+                if block != {colour}:
+                    self.fail("picture pixel %d,%d shows as %s, not %s" % (fx, fy, block, colour))
+
+    def test_scale_changed_on_mutter(self):
+        """Shown at scale 1 with the client area's own subsurface; the
+        monitor's scale made 2 under it: where the toolkit takes the new
+        scale (Qt 6.4 keeps the window at 1 until it changes screens), the
+        subsurface goes and the toolkit paints the client area at it, as the
+        compositor would stretch the subsurface's pixels, blurred."""
+        session = Session("mutter", monitor="2560x2048")
+        self.addCleanup(session.close)
+        self.run_controlled(session.env, session.runtime)
+        subsurface = wait_for(lambda: re.findall(r"-> (wl_subsurface[@#]\d+)\.set_position",
+                                                 read(self.log)), 10)[0]
+        before = len(read(self.log))
+        session.mutter_scale(2)
+        wait_for(lambda: re.search(r"wl_output[@#]\d+\.scale\(2\)", read(self.log)[before:]),
+                 10)
+        # The window's buffers at scale 2, whole (buffer scale) or
+        # fractional (a preferred scale of 240/120).
+        rescaled = r"set_buffer_scale\(2\)|preferred_scale\(240\)"
+        end = time.monotonic() + 5
+        while time.monotonic() < end and not re.search(rescaled, read(self.log)[before:]):
+            time.sleep(0.1)
+        self.assertEqual(self.remote("state"), "state normal", "the program goes on")
+        after = read(self.log)[before:]
+        self.assertEqual(subsurface + ".destroy()" in after, bool(re.search(rescaled, after)),
+                         "the subsurface gone exactly where the window is rescaled")
+
     def test_on_mutter(self):
         session = Session("mutter")
         self.addCleanup(session.close)
@@ -217,6 +278,32 @@ class NativeFrame(unittest.TestCase):
                 # the maximised size, leaving fullscreen entered from it).
                 self.assertEqual(wait_for(lambda: (lambda c: c[:2] == normal[:2] and c)(
                     self.client()), 10)[:2], normal[:2], "the frame as before")
+
+    def test_tiled_on_kwin(self):
+        """Quick-tiled to the screen's left half (tiled left, top and
+        bottom): where the build reads the tiled states (Qt 6.8 on), no
+        border along those edges, the client area at the window's left edge
+        and right under the title bar's top; else the border as before."""
+        session = Session("kwin")
+        self.addCleanup(session.close)
+        self.run_controlled(session.env, session.runtime)
+        normal = self.client()
+        border = normal[0]
+        session.kwin_script("workspace.slotWindowQuickTileLeft();\n")
+        # Tiled, the window is the screen's left half, all its height.
+        self.assertEqual(wait_for(lambda: self.requests_tiled_size(), 10), "640, 1024")
+        if TILED_STATES:
+            expected = [0, normal[1] - border]
+        else:
+            expected = normal[:2]
+        self.assertEqual(wait_for(lambda: (lambda c: c[:2] == expected and c)(self.client()),
+                                  10)[:2], expected, "the frame tiled")
+
+    def requests_tiled_size(self):
+        """The last size the compositor configured the toplevel to, once it
+        is the screen's left half."""
+        sizes = re.findall(r"xdg_toplevel[@#]\d+\.configure\((\d+, \d+),", read(self.log))
+        return sizes and sizes[-1] == "640, 1024" and sizes[-1]
 
     def client(self):
         """The client area's place and size in the window: [x, y, w, h]."""

@@ -44,6 +44,15 @@ QPaintEngine* TClientArea::paintEngine() const {
 }
 
 void TClientArea::paintEvent(QPaintEvent* event) {
+    // Scaled since (another output's scale, or the output's changed), the
+    // compositor would stretch the subsurface's pixels, blurred: the
+    // toolkit's painting from now on, which the toolkit repaints whole at
+    // the new scale.
+    if (wlPresenter_ && devicePixelRatioF() != 1.0) {
+        wlPresenter_.reset();
+        wayland_ = false;
+        update();
+    }
     if (wayland_ && !wlPresenter_) PresentOnWayland();
     if (Direct()) {
         for (const QRect& r : event->region())
