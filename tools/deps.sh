@@ -50,9 +50,6 @@ available() { installed "$1" || [[ -n "$(version_of "$1")" ]]; }
 
 packages=(build-essential cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev
           libxcb-shm0-dev libwayland-dev fonts-dejavu-core groff-base)
-# Qt's Wayland client files, where the suite has them (Qt 6.8 on): the own
-# frame on Wayland then follows the compositor's tiling.
-available qt6-wayland-private-dev && packages+=(qt6-wayland-private-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang dpkg-dev
                desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
