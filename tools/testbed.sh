@@ -77,6 +77,6 @@ for name in root user; do
     echo "-- as $name:"
     cat "$work/out-$name/summary" 2>/dev/null || tail -30 "$work/$name.log"
     # What a test skipped shows with its reason (tests/support/needs.py).
-    grep -h "^SKIPPED" "$work/out-$name"/*-stderr 2>/dev/null || true
+    grep -ho "SKIPPED: .*" "$work/out-$name"/*-stderr 2>/dev/null || true
 done
 exit "$status"
