@@ -10,14 +10,13 @@
 #
 #   tools/testbed.sh [WORK_DIR]    (default build/testbed)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-work="$(mkdir -p "${1:-$root/build/testbed}" && cd "${1:-$root/build/testbed}" && pwd)"
-mirror="${VELTRANO_MIRROR:-http://deb.debian.org/debian}"
-
 if [ "$(id -u)" != 0 ] || [ "$(awk '{print $2, $3}' /proc/self/uid_map)" != "0 4294967295" ]; then
     echo "SKIPPED: the clean testbed is a chroot with mounts of its own, which needs root"
     exit 77
 fi
+root="$(cd "$(dirname "$0")/.." && pwd)"
+work="$(mkdir -p "${1:-$root/build/testbed}" && cd "${1:-$root/build/testbed}" && pwd)"
+mirror="${VELTRANO_MIRROR:-http://deb.debian.org/debian}"
 release="$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)"
 
 # The package from the working tree's files (git's list, their contents now).
@@ -32,8 +31,11 @@ deb="$(ls "$work"/veltrano_*_"$(dpkg --print-architecture)".deb)"
 
 # The minimal system, made once (the package lists are read anew in each run).
 tarball="$work/$release-minbase.tar"
-[ -s "$tarball" ] || mmdebstrap --quiet --variant=minbase "$release" "$tarball.new" "$mirror"
-[ -s "$tarball" ] || mv "$tarball.new" "$tarball"
+if [ ! -s "$tarball" ]; then
+    rm -rf "$work/new.tar"
+    mmdebstrap --quiet --variant=minbase "$release" "$work/new.tar" "$mirror"
+    mv "$work/new.tar" "$tarball"
+fi
 
 # A testbed's mounts undone and its files gone.
 remove() {
@@ -74,6 +76,6 @@ for name in root user; do
     echo "-- as $name:"
     cat "$work/out-$name/summary" 2>/dev/null || tail -30 "$work/$name.log"
     # What a test skipped shows with its reason (tests/support/needs.py).
-    grep -h "^SKIPPED" "$work/out-$name"/*-stderr 2>/dev/null || true
+    grep -ho "SKIPPED: .*" "$work/out-$name"/*-stderr 2>/dev/null || true
 done
 exit "$status"
