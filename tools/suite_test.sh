@@ -3,8 +3,10 @@
 # What tools/test.sh checks on another Debian suite, run by root inside
 # that suite's chroot (tools/in_suite.sh --root SUITE tools/suite_test.sh):
 # the normal build (warnings are errors) and every one of its tests, unit
-# and end-to-end, none skipped; then the binary package, built by a normal
-# user (builder) from a clean copy of the tree.
+# and end-to-end, none skipped; then the Debian package test, run by a
+# normal user (builder) on a copy of the tree of its own: it builds the
+# package twice as that user and checks it, so the package is not built a
+# third time by root inside ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${VELTRANO_JOBS:-$(nproc)}"
@@ -15,17 +17,22 @@ echo "== $(sed -n 's/^PRETTY_NAME="\(.*\)"$/\1/p' /etc/os-release): normal build
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 log=build/test/ctest.log
-ctest --preset test -j "$jobs" 2>&1 | tee "$log"
+ctest --preset test -j "$jobs" -E '^debian_package$' 2>&1 | tee "$log"
 if grep -q "tests did not run\|\*\*\*Skipped\|Not Run" "$log"; then
     echo "FAILED: tests were skipped (see above)" >&2
     exit 1
 fi
 
-echo "== the package, built as a normal user (at ${SECONDS} s)"
+echo "== the package, built and checked by a normal user (at ${SECONDS} s)"
 package=/home/builder/package/veltrano
 install -d -o builder -g builder /home/builder/package "$package"
 tar --exclude=./build -cf - . | runuser -u builder -- tar -xf - -C "$package"
-(cd "$package" && runuser -u builder -- env DEB_BUILD_OPTIONS="parallel=$jobs" \
-    dpkg-buildpackage -us -uc -b)
-ls /home/builder/package/*.deb
+# 77 (a missing program) fails here as it does anywhere; a test skipped
+# inside fails the stage too.
+(cd "$package" && runuser -u builder -- env PYTHONPATH="$package/tests/support" \
+    VELTRANO_REQUIRE_ALL=1 python3 tests/package_test.py "$package") 2>&1 | tee build/package-test.log
+if grep -q "skipped=" build/package-test.log; then
+    echo "FAILED: the package test skipped a test (see above)" >&2
+    exit 1
+fi
 echo "== passed in ${SECONDS} s"
