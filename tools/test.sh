@@ -128,13 +128,12 @@ run_ctest asan "$root/build/asan" -j "$jobs"
 
 # ---- The package's own tests on a clean testbed (tools/testbed.sh): a
 # minimal chroot with only their declared dependencies, as root and as a
-# normal user. It needs root; a normal user's run is told so and goes on.
+# normal user. The chroot needs root: a normal user's run goes through sudo,
+# as the other suites' chroots do.
 echo "== the package's tests on a clean testbed (at ${SECONDS} s)"
-testbed_status=0
-"$root/tools/testbed.sh" || testbed_status=$?
-if ((testbed_status == 77 && EUID != 0)); then
-    echo "(not run: it needs root)"
-elif ((testbed_status)); then
+testbed=("$root/tools/testbed.sh")
+((EUID != 0)) && testbed=(sudo "${testbed[@]}")
+if ! "${testbed[@]}"; then
     echo "FAILED: the package's tests on a clean testbed (see build/testbed)" >&2
     exit 1
 fi
