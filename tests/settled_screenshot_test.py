@@ -12,9 +12,13 @@ import io
 import unittest
 
 from needs import require
+from sessions import mutter_has_x11_session
 from xdriver import NOT_NUDGED, X_TOOLS, Display
 
-require(*X_TOOLS, "mutter", "dbus-run-session")
+# A compositing manager on X: GNOME's where mutter still has an X11
+# session, else KDE's.
+COMPOSITING = "mutter" if mutter_has_x11_session() else "kwin"
+require(*X_TOOLS, "mutter" if COMPOSITING == "mutter" else "kwin_x11", "dbus-run-session")
 
 # A window's place for the look; nothing needs to be there.
 GEOMETRY = (100, 100, 300, 200)
@@ -23,7 +27,7 @@ GEOMETRY = (100, 100, 300, 200)
 class SettledScreenshot(unittest.TestCase):
     def test_nudges_only_under_a_compositing_manager(self):
         # (window manager, nudges in a look of 4 s that never settles)
-        for wm, nudges in (("openbox", 0), (None, 0), ("mutter", 1)):
+        for wm, nudges in (("openbox", 0), (None, 0), (COMPOSITING, 1)):
             with self.subTest(wm=wm):
                 display = Display(wm)
                 try:
