@@ -14,8 +14,10 @@
 //                     right) at X, Y, to the widget there
 //   key KEYS          the key sequence KEYS (as "Alt+Space") to the window
 //   popup             answers "popup TEXT|TEXT..." with the items of the
-//                     popup menu shown, or "no popup"
-//   popup-item TEXT   triggers that item of the popup menu shown
+//                     popup menu shown (or shown since the last press or
+//                     key and refused a surface by the platform), or
+//                     "no popup"
+//   popup-item TEXT   triggers that item of that popup menu
 //   maximize | fullscreen  as minimize
 //   state             answers "state NAMES", the window's states
 //   minimum           answers "minimum W H", the window's minimum size
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -43,6 +46,23 @@ namespace {
 
 int wakeFds[2] = {-1, -1};
 int taken = 0;
+
+// The popup menu the program last showed. Qt 6.11 on Wayland refuses a
+// grabbing popup a surface when its window has had no input from a seat,
+// which a headless compositor never gives: the menu is then shown, and
+// refused, at once.
+QPointer<QMenu> lastShown;
+
+class ShowWatcher final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* menu = qobject_cast<QMenu*>(object); menu != nullptr && menu->isWindow())
+                lastShown = menu;
+        return false;
+    }
+};
 
 void OnSignal(int) {
     const char byte = 1;
@@ -121,7 +141,7 @@ QString Run(const QString& line) {
             .arg(window->minimumWidth())
             .arg(window->minimumHeight());
     if (w[0] == "popup" || w[0] == "popup-item") {
-        QMenu* shown = nullptr;
+        QMenu* shown = lastShown;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(top); menu != nullptr && menu->isVisible())
                 shown = menu;
@@ -133,10 +153,12 @@ QString Run(const QString& line) {
         QAction* item = Find(shown->actions(), w.mid(1).join(' '));
         if (item == nullptr) return QStringLiteral("no item");
         shown->close();
+        lastShown = nullptr;
         item->trigger();
         return QStringLiteral("ok");
     }
     if (w[0] == "key" && w.size() == 2) {
+        lastShown = nullptr;
         const QKeySequence keys(w[1]);
         if (keys.isEmpty()) return QStringLiteral("no keys");
         const QKeyCombination combination = keys[0];
@@ -148,6 +170,7 @@ QString Run(const QString& line) {
         return QStringLiteral("ok");
     }
     if (w[0] == "press" && w.size() == 4) {
+        lastShown = nullptr;
         const Qt::MouseButton button = w[1] == "right" ? Qt::RightButton : Qt::LeftButton;
         const QPoint at(w[2].toInt(), w[3].toInt());
         QWidget* target = window->childAt(at) != nullptr ? window->childAt(at) : window;
@@ -202,6 +225,7 @@ void Start() {
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESTART;
     sigaction(SIGUSR1, &action, nullptr);
+    qApp->installEventFilter(new ShowWatcher(qApp));
     QTimer::singleShot(0, qApp, [] { Append(QStringLiteral("ready")); });
 }
 
