@@ -27,10 +27,13 @@ echo "== the package, built and checked by a normal user (at ${SECONDS} s)"
 package=/home/builder/package/veltrano
 install -d -o builder -g builder /home/builder/package "$package"
 tar --exclude=./build -cf - . | runuser -u builder -- tar -xf - -C "$package"
-# 77 (a missing program) fails here as it does anywhere; a test skipped
-# inside fails the stage too.
-(cd "$package" && runuser -u builder -- env PYTHONPATH="$package/tests/support" \
-    VELTRANO_REQUIRE_ALL=1 python3 tests/package_test.py "$package") 2>&1 | tee build/package-test.log
+# Without VELTRANO_REQUIRE_ALL: the build's own tests that only root can
+# do skip for the normal user, saying so, which the package test allows
+# (and nothing else); a program it needs that is missing ends it with 77,
+# a failure here. A test of its own that skipped fails the stage too.
+(cd "$package" && runuser -u builder -- env -u VELTRANO_REQUIRE_ALL \
+    PYTHONPATH="$package/tests/support" python3 tests/package_test.py "$package") 2>&1 |
+    tee build/package-test.log
 if grep -q "skipped=" build/package-test.log; then
     echo "FAILED: the package test skipped a test (see above)" >&2
     exit 1
