@@ -8,7 +8,7 @@
 #include "platform/Timers.h"
 #include "platform/UserTexts.h"
 #include "platform/toolkit/StartAhead.h"
-#include "platform/toolkit/XFrame.h"
+#include "platform/toolkit/x/XFrame.h"
 #include "support/bmp_builder.h"
 #include "support/qt_support.h"
 #include "support/temp_dir.h"

@@ -4,8 +4,8 @@
 
 #include "platform/Surface.h"
 #include "platform/toolkit/GuardedApplication.h"
-#include "platform/toolkit/WaylandPresenter.h"
-#include "platform/toolkit/XImagePutter.h"
+#include "platform/toolkit/wayland/WaylandPresenter.h"
+#include "platform/toolkit/x/XImagePutter.h"
 
 // The window's wl_surface has no public form in any Qt (QtWaylandClient's
 // window interface is private): the platform's native interface gives it.

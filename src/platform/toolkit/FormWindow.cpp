@@ -2,7 +2,7 @@
 // A form's window: its layout, close notice, placement off X and the
 // clearing of a restored window; the menu bar and its keys in MenuBar.cpp,
 // the shortage notice in ShortageNotice.cpp, the placement on X in
-// XPlacement.cpp.
+// x/XPlacement.cpp.
 #include "platform/toolkit/FormWindow.h"
 
 #include "platform/Surface.h"
@@ -12,7 +12,7 @@
 #include "platform/toolkit/MenuBar.h"
 #include "platform/toolkit/QtText.h"
 #include "platform/toolkit/ToolkitMessages.h"
-#include "platform/toolkit/WaylandTitleBar.h"
+#include "platform/toolkit/wayland/WaylandTitleBar.h"
 
 // The screen's size in device pixels: QScreen has it only in
 // device-independent pixels, rounded (1024 at the scale factor 1000 is 1),

@@ -4,7 +4,7 @@
 
 #include "platform/Toolkit.h"
 #include "platform/toolkit/ShortageNotice.h"
-#include "platform/toolkit/XFrame.h"
+#include "platform/toolkit/x/XFrame.h"
 
 #include <QElapsedTimer>
 #include <QRect>
@@ -78,7 +78,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // On X, in XPlacement.cpp beside TXFrame.
+    // On X, in x/XPlacement.cpp beside TXFrame.
     bool PlaceOnX();
     // `toolkitToo`: the toolkit's own idea of the window set as well. Not
     // once mapped and scaled: its logical pixels cannot hold an odd device

@@ -2,7 +2,7 @@
 // The message box's layout: wrapping, scrolling, selectable plain text.
 #include "platform/toolkit/MessageBox.h"
 
-#include "platform/toolkit/WaylandTitleBar.h"
+#include "platform/toolkit/wayland/WaylandTitleBar.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>

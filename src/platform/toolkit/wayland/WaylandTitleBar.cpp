@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/toolkit/WaylandTitleBar.h"
+#include "platform/toolkit/wayland/WaylandTitleBar.h"
 
 #include "platform/UserTexts.h"
 

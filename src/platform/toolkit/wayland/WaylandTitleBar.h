@@ -9,7 +9,7 @@
 // window menu too where it has one (WaylandWindowMenu.h).
 #pragma once
 
-#include "platform/toolkit/WaylandWindowMenu.h"
+#include "platform/toolkit/wayland/WaylandWindowMenu.h"
 
 #include <QColor>
 #include <QWidget>

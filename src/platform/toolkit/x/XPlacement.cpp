@@ -4,7 +4,7 @@
 #include "platform/toolkit/FormWindow.h"
 #include "platform/toolkit/GuardedApplication.h"
 
-#include "platform/toolkit/XApplicationId.h"
+#include "platform/toolkit/x/XApplicationId.h"
 
 #include <QGuiApplication>
 #include <QWindow>
