@@ -2,7 +2,7 @@
 // A form's window: its layout, close notice, placement off X and the
 // clearing of a restored window; the menu bar and its keys in MenuBar.cpp,
 // the shortage notice in ShortageNotice.cpp, the placement on X in
-// x/XPlacement.cpp.
+// x/XWindowDriver.cpp.
 #include "platform/toolkit/FormWindow.h"
 
 #include "platform/Surface.h"

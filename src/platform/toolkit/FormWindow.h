@@ -78,7 +78,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // On X, in x/XPlacement.cpp beside TXFrame.
+    // On X, in x/XWindowDriver.cpp beside TXFrame.
     bool PlaceOnX();
     // `toolkitToo`: the toolkit's own idea of the window set as well. Not
     // once mapped and scaled: its logical pixels cannot hold an odd device
