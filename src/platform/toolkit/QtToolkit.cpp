@@ -17,6 +17,7 @@
 #include "platform/toolkit/StartRoom.h"
 #include "platform/toolkit/SystemTimers.h"
 #include "platform/toolkit/ToolkitMessages.h"
+#include "platform/toolkit/WindowDriver.h"
 #include "platform/toolkit/WindowIcon.h"
 
 #include <QApplication>
@@ -77,6 +78,9 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
         TGuardedApplication::RasterOnly();
         TGuardedApplication::NoBusOfItsOwn();
         app_ = std::make_unique<TGuardedApplication>(argc, argv);
+        // The platform the probe told the toolkit, or the toolkit's own
+        // choice, is now known: each window's driver follows it.
+        TWindowDriver::ChooseServer();
         ahead_ = std::make_unique<TStartAhead>();
     }
     probe_.reset();
@@ -98,6 +102,7 @@ void TQtToolkit::Stop() {
     TGuardedApplication::SetErrorHandler(nullptr);
     TGuardedApplication::SetQuitHandler(nullptr);
     app_.reset();
+    TWindowDriver::ForgetServer();
     TEndSignals::Ended();
 }
 

@@ -123,10 +123,6 @@ private:
 
 }  // namespace
 
-bool TWaylandTitleBar::Needed() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 double TWaylandTitleBar::Contrast(const QColor& a, const QColor& b) {
     const double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);

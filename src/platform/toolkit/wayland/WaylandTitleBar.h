@@ -18,9 +18,6 @@ class QAbstractButton;
 
 class TWaylandTitleBar final : public QWidget {
 public:
-    // Whether top-level windows need a frame of their own: on native Wayland.
-    static bool Needed();
-
     // Frames the top-level `window`, which must be frameless
     // (Qt::FramelessWindowHint): the window's contents margins leave room for
     // the bar and the border, so that its size is the outer size.
