@@ -244,6 +244,12 @@ lines += ["", "Goals: no wake-up while idle — %s; a run within 5 ms of its nom
              verdict(error, 5.0, "%.1f ms at most, %d ticks" % (error, max(tick["ticks_seen"])))),
           ""]
 
+# The same rows on other Debian suites (bench/run.sh with BENCH_SUITES),
+# beside this machine's.
+import suite_section  # noqa: E402
+for path in sorted(glob.glob(os.path.join(results, "suite-*.json"))):
+    lines += list(suite_section.section(program, path)) + [""]
+
 wayland_path = os.path.join(results, "wayland.json")
 if os.path.exists(wayland_path):
     import wayland_section  # noqa: E402

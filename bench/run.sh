@@ -5,6 +5,8 @@
 # rounds of every run, each ratio taken within a run, so that a run of its
 # own falls inside the ranges the page gives.
 #   bench/run.sh [OUT.md]
+# BENCH_SUITES="trixie" runs the start-up, tick and memory rows in that
+# suite's chroot as well (tools/in_suite.sh), shown beside this machine's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/bench"
@@ -48,6 +50,13 @@ for ((run = 1; run <= runs; run++)); do
         "$build/tests/libremote_control.so" "$root/frames" "$run_dir/wayland.json"
     python3 "$root/bench/sparse_frames.py" "$build/veltrano" "$root/frames" "$run_dir/sparse.json" \
         >/dev/null
+done
+# The start-up, tick and memory rows on other Debian suites too
+# (BENCH_SUITES, e.g. "trixie"), each in its chroot (tools/in_suite.sh),
+# for the page to set beside this machine's.
+for suite in ${BENCH_SUITES:-}; do
+    "$root/tools/in_suite.sh" --root "$suite" env BENCH_RUNS="$runs" bench/suite_rows.sh \
+        >"$results/suite-$suite.json"
 done
 # The reader's section reads each run's own files; the rest, merged.
 python3 "$root/bench/merge_runs.py" "$results" "${run_dirs[@]}"

@@ -113,6 +113,8 @@ trap 'exit 130' INT TERM
 
 make_chroot() {
     local started=$SECONDS
+    # What a run that was killed while making it left (under the same lock).
+    rm -rf --one-file-system "$cache/.new-$suite-"*
     work="$(mktemp -d "$cache/.new-$suite-XXXXXX")"
     chmod 0755 "$work"  # apt downloads as _apt
     echo "in_suite.sh: making the $suite chroot from $mirror (in $work)"
