@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The real program with the X server in an IPC namespace of its own, under
-Xvfb with openbox, mutter and kwin. Needs root, for the namespaces.
+Xvfb with openbox, mutter (where it still has --x11) and kwin, and in
+GNOME's Wayland session, whose Xwayland shares mutter's namespace. Needs
+root, for the namespaces.
 
     ipc_namespace.py VELTRANO FRAMES_DIR [unittest arguments]
 """
@@ -11,12 +13,14 @@ import unittest
 import e2e  # takes VELTRANO and FRAMES_DIR from the command line
 from e2e import CAPTION, DARK_RED, EXE, FRAMES, GREEN, SHOTS, WINDOW
 from needs import require, require_root
+from sessions import GNOME_TOOLS, GnomeDisplay, mutter_has_x11_session
 from xdriver import Display
 
-require("unshare", "nsenter", "dbus-run-session", "mutter", "kwin_x11")
+require("unshare", "nsenter", *GNOME_TOOLS, "kwin_x11")
 require_root("making IPC namespaces takes")
 
 RED = (255, 0, 0)
+GNOME_WAYLAND = "GNOME on Wayland"
 
 
 class SeparateIpc(e2e.E2E):
@@ -38,12 +42,19 @@ class SeparateIpc(e2e.E2E):
 
     def start_display(self, wm):
         """A new X server in a namespace of its own holding the red segments."""
-        self.display = Display(wm=wm, server_prefix=("unshare", "--ipc"))
+        prefix = ("unshare", "--ipc")
+        self.display = (GnomeDisplay(server_prefix=prefix) if wm == GNOME_WAYLAND
+                        else Display(wm=wm, server_prefix=prefix))
         made = subprocess.run(
-            ["nsenter", "--ipc=/proc/%d/ns/ipc" % self.display.xvfb.pid, "python3", "-c",
+            ["nsenter", "--ipc=/proc/%d/ns/ipc" % self.display.server_pid(), "python3", "-c",
              RED_SEGMENTS, str(self.SEGMENTS), str(self.SEGMENT_BYTES)],
             capture_output=True, text=True, check=True).stdout.split()
-        self.assertEqual(made, [str(i) for i in range(self.SEGMENTS)])
+        # Under the ids the program's namespace hands out first: from 0, or in
+        # GNOME's session after the few that mutter and Xwayland made first.
+        first = int(made[0]) if wm == GNOME_WAYLAND and made else 0
+        self.assertLess(first, self.SEGMENTS)
+        self.assertEqual(made, [str(i) for i in range(first, first + self.SEGMENTS)])
+        self.red = made
 
     def segments(self, pid):
         table = subprocess.run(["nsenter", "--ipc=/proc/%d/ns/ipc" % pid, "cat",
@@ -52,7 +63,8 @@ class SeparateIpc(e2e.E2E):
         return [line.split()[1] for line in table.splitlines()[1:]]
 
     def test_the_window_shows_our_pixels_never_another_namespaces(self):
-        for wm in ["openbox", "mutter", "kwin"]:
+        managers = ["openbox", "mutter", GNOME_WAYLAND, "kwin"]
+        for wm in [m for m in managers if m != "mutter" or mutter_has_x11_session()]:
             with self.subTest(wm=wm):
                 self.start_display(wm)
                 try:
@@ -69,7 +81,7 @@ class SeparateIpc(e2e.E2E):
         x, y, w, h = self.geo
         self.choose(0, 0)  # "Круг"
         ox, oy = self.client_origin()
-        shot = self.display.screenshot("%s/separate-ipc-%s.png" % (SHOTS, wm))
+        shot = self.display.screenshot("%s/separate-ipc-%s.png" % (SHOTS, wm.replace(" ", "-")))
         self.assertEqual(shot.where(RED, (x, y, x + w, y + h)), [])
         self.assertEqual(shot.at(ox + 70, oy + 70), WINDOW)
         self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED)
@@ -80,9 +92,9 @@ class SeparateIpc(e2e.E2E):
         ramp = (ox + 298, oy + 248, ox + 303, oy + 253)
         shot = self.display.settled_screenshot(
             lambda shot: shot.at(ox + 70, oy + 70) == WINDOW and shot.where(GREEN, ramp), self.geo,
-            save_as="%s/separate-ipc-rolling-%s.png" % (SHOTS, wm))
+            save_as="%s/separate-ipc-rolling-%s.png" % (SHOTS, wm.replace(" ", "-")))
         self.assertEqual(self.segments(self.program.pid), [], "a System V segment of ours")
-        self.assertEqual(len(self.segments(self.display.xvfb.pid)), self.SEGMENTS)
+        self.assertLessEqual(set(self.red), set(self.segments(self.display.server_pid())))
         self.assertEqual(shot.where(RED, (x, y, x + w, y + h)), [])
         self.assertEqual(shot.at(ox + 70, oy + 70), WINDOW, "the rings wiped by the run")
         self.assertTrue(shot.where(GREEN, ramp), "the ramp")

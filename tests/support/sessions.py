@@ -33,21 +33,22 @@ def read(path):
 
 
 class Session:
-    """The compositor `kind` ("mutter" or "kwin"); env is a client's
-    environment on it, natively on Wayland (DISPLAY is that of the
+    """The compositor `kind` ("mutter" or "kwin") with a screen of `screen`
+    pixels, run through `prefix` (as in ("unshare", "--ipc")); env is a
+    client's environment on it, natively on Wayland (DISPLAY is that of the
     session's Xwayland where it has one, in x_env)."""
 
-    def __init__(self, kind, screen=(1280, 1024)):
+    def __init__(self, kind, screen=(1280, 1024), prefix=()):
         self.runtime = tempfile.mkdtemp(prefix="%s-" % kind)
         os.chmod(self.runtime, 0o700)
         self.log = os.path.join(self.runtime, "log")
         bus = os.path.join(self.runtime, "bus")
         if kind == "mutter":
-            command = ["mutter", "--wayland", "--headless", "--virtual-monitor", "%dx%d" % screen,
-                       "--wayland-display=" + SOCKET]
+            command = [*prefix, "mutter", "--wayland", "--headless", "--virtual-monitor",
+                       "%dx%d" % screen, "--wayland-display=" + SOCKET]
         else:
-            command = [self.kwin(), "--virtual", "--socket", SOCKET, "--width", str(screen[0]),
-                       "--height", str(screen[1])]
+            command = [*prefix, self.kwin(), "--virtual", "--socket", SOCKET, "--width",
+                       str(screen[0]), "--height", str(screen[1])]
         env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, KDE_DEBUG="1")
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
             env.pop(name, None)
@@ -139,13 +140,14 @@ class GnomeDisplay(Display):
     """GNOME's Wayland session as a user has it: mutter --wayland (headless,
     a virtual monitor of `screen` pixels) with its Xwayland, where a program
     not asked for a platform runs on X and mutter frames its window. env is
-    a client's environment there, Wayland's and Xwayland's both."""
+    a client's environment there, Wayland's and Xwayland's both.
+    `server_prefix` runs mutter, and so its Xwayland, as in Display."""
 
-    def __init__(self, screen=SCREEN):
+    def __init__(self, screen=SCREEN, server_prefix=()):
         self.screen = screen
         self.wm = None
         self.xvfb = None
-        self.compositor = Session("mutter", screen)
+        self.compositor = Session("mutter", screen, server_prefix)
         try:
             self.env = self.compositor.x_env
             # Xwayland's window manager is mutter's own, ready once it frames a window.
@@ -195,6 +197,18 @@ class GnomeDisplay(Display):
             self.screenshot(path)
         else:
             super().save_screenshot(path, window)
+
+    def server_pid(self):
+        """The process id of the session's Xwayland, which mutter started in
+        the session of its own that it runs in."""
+        session = self.compositor.process.pid
+        for entry in os.listdir("/proc"):
+            stat = read("/proc/%s/stat" % entry) if entry.isdigit() else ""
+            # pid (comm) state ppid pgrp session ...
+            match = re.fullmatch(r"\d+ \((.*)\) \S+ \d+ \d+ (\d+) .*", stat.strip(), re.S)
+            if match and match[1] == "Xwayland" and int(match[2]) == session:
+                return int(entry)
+        raise AssertionError("no Xwayland of mutter's (%s)" % self.servers_state())
 
     def servers_state(self):
         code = self.compositor.process.poll()

@@ -163,6 +163,10 @@ class Display:
             self.close()
             raise
 
+    def server_pid(self):
+        """The process id of the X server."""
+        return self.xvfb.pid
+
     def start_wm(self, wm):
         """Starts the manager; once more if it has not taken the screen in 20
         seconds (kwin, now and then, waits that long on its D-Bus services)."""
@@ -282,17 +286,20 @@ class Display:
     wait_for = staticmethod(wait_for)
 
     def windows(self, name):
-        """The visible windows named `name` that hold no other of them: a
-        manager whose frames another client draws (mutter-x11-frames) names
-        the frame window after the window it holds."""
-        ids = [int(i) for i in
-               self.out("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name).split()]
-        if len(ids) < 2:
-            return ids
+        """The visible windows named `name` that hold no other of them, shown
+        or not yet: a manager whose frames another client draws
+        (mutter-x11-frames) names the frame window after the window it
+        holds, and may show the frame a moment before the window in it."""
+        def named(*only):
+            return [int(i) for i in
+                    self.out("xdotool", "search", *only, "--name", "^%s$" % name).split()]
+        shown = named("--onlyvisible")
+        if not shown:
+            return shown
         holders = set()
-        for wid in ids:
+        for wid in named():
             holders.update(self.ancestors(wid))
-        return [wid for wid in ids if wid not in holders]
+        return [wid for wid in shown if wid not in holders]
 
     def ancestors(self, wid):
         """The windows that hold `wid`, from its parent up to the root's child."""
