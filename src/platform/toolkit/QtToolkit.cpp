@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <QScreen>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -56,15 +57,27 @@ std::string TQtToolkit::Refusal(int argc, char** argv, const std::string& progra
         std::fprintf(stderr, msg::kNoteFormat, program.c_str(), probe.Note().c_str());
     if (!TStartRoom::Enough())
         return Format(msg::kNoRoomToStartFormat, program.c_str(), int(TStartRoom::kMiB));
+    TStartRoom::Spare();
     // The toolkit opens the display the probe reached.
     if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
     TGuardedApplication::SetXDisplayName(probe.XDisplay());
     return {};
 }
 
+// The scale's refusal, then the room for a window grown to its screen's
+// size under an address-space limit: a start is one that works.
 std::string TQtToolkit::ScaleRefusal(const std::string& program, const TRect& outer) {
-    return TFormWindow::ScaleRefusal(
-        program, QRect(outer.Left, outer.Top, outer.Right - outer.Left, outer.Bottom - outer.Top));
+    const QRect rect(outer.Left, outer.Top, outer.Right - outer.Left, outer.Bottom - outer.Top);
+    std::string refusal = TFormWindow::ScaleRefusal(program, rect);
+    if (!refusal.empty()) return refusal;
+    const QScreen* on = QGuiApplication::screenAt(rect.topLeft());
+    if (on == nullptr) on = QGuiApplication::primaryScreen();
+    if (on == nullptr) return {};
+    const QSize screen = on->geometry().size() * on->devicePixelRatio();  // device pixels
+    const int mib = TStartRoom::ForScreen(screen.width(), screen.height());
+    if (mib == 0) return {};
+    return Format(msg::kNoRoomForScreenFormat, program.c_str(), mib, screen.width(),
+                  screen.height());
 }
 
 void TQtToolkit::RearmEndSignals() {
@@ -77,6 +90,7 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
         TGuardedApplication::RasterOnly();
         TGuardedApplication::NoBusOfItsOwn();
         app_ = std::make_unique<TGuardedApplication>(argc, argv);
+        TStartRoom::SparePool();
         ahead_ = std::make_unique<TStartAhead>();
     }
     probe_.reset();
