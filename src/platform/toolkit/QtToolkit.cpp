@@ -50,6 +50,9 @@ std::string TQtToolkit::Unreachable(int argc, char** argv) {
 // platform no plugin has, a scale factor that cannot work), then the room
 // the toolkit takes to start under an address-space limit.
 std::string TQtToolkit::Refusal(int argc, char** argv, const std::string& program) {
+    // Before the probe's thread, whose stack stays mapped in the C
+    // library's cache once it is done.
+    TStartRoom::Spare();
     TDisplayProbe probe(argc, argv);
     std::string refusal = probe.Refusal(program);
     if (!refusal.empty()) return refusal;
@@ -57,7 +60,6 @@ std::string TQtToolkit::Refusal(int argc, char** argv, const std::string& progra
         std::fprintf(stderr, msg::kNoteFormat, program.c_str(), probe.Note().c_str());
     if (!TStartRoom::Enough())
         return Format(msg::kNoRoomToStartFormat, program.c_str(), int(TStartRoom::kMiB));
-    TStartRoom::Spare();
     // The toolkit opens the display the probe reached.
     if (!probe.Platform().empty()) setenv("QT_QPA_PLATFORM", probe.Platform().c_str(), 1);
     TGuardedApplication::SetXDisplayName(probe.XDisplay());
