@@ -104,6 +104,20 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 run_ctest asan "$root/build/asan" -j "$jobs"
 
+# ---- The package's own tests on a clean testbed (tools/testbed.sh): a
+# minimal chroot with only their declared dependencies, as root and as a
+# normal user. It needs root; a normal user's run is told so and goes on.
+echo "== the package's tests on a clean testbed (at ${SECONDS} s)"
+testbed_status=0
+"$root/tools/testbed.sh" || testbed_status=$?
+if ((testbed_status == 77 && EUID != 0)); then
+    echo "(not run: it needs root)"
+elif ((testbed_status)); then
+    echo "FAILED: the package's tests on a clean testbed (see build/testbed)" >&2
+    exit 1
+fi
+# ----
+
 echo "== fuzzing the BMP reader, beside the builds above (at ${SECONDS} s)"
 fuzz_status=0
 wait "$fuzz_stage" || fuzz_status=$?

@@ -32,8 +32,11 @@ deb="$(ls "$work"/veltrano_*_"$(dpkg --print-architecture)".deb)"
 
 # The minimal system, made once (the package lists are read anew in each run).
 tarball="$work/$release-minbase.tar"
-[ -s "$tarball" ] || mmdebstrap --quiet --variant=minbase "$release" "$tarball.new" "$mirror"
-[ -s "$tarball" ] || mv "$tarball.new" "$tarball"
+if [ ! -s "$tarball" ]; then
+    rm -rf "$work/new.tar"
+    mmdebstrap --quiet --variant=minbase "$release" "$work/new.tar" "$mirror"
+    mv "$work/new.tar" "$tarball"
+fi
 
 # A testbed's mounts undone and its files gone.
 remove() {

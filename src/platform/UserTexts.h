@@ -60,6 +60,10 @@ inline constexpr const char kUncaughtFormat[] = "%s: %s.\n";
 inline constexpr const char kNoRoomToStartFormat[] =
     "%s: not enough memory to start: the address space limit (ulimit -v) leaves less than "
     "the %d MiB the toolkit takes";
+// Once the screen is known: a window grown to its size would not have room.
+inline constexpr const char kNoRoomForScreenFormat[] =
+    "%s: not enough memory to start: the address space limit (ulimit -v) leaves less than "
+    "the %d MiB a window of the screen's size (%d x %d) takes";
 inline constexpr const char kToolkitThreadFormat[] =
     "%s: not enough memory to start the toolkit's threads";
 inline constexpr const char kShortOfMemoryFormat[] =

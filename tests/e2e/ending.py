@@ -43,9 +43,13 @@ def caught(pid):
 
 
 def sockets(pid):
-    """How many sockets process `pid` has open."""
+    """How many sockets process `pid` has open (none once it is gone)."""
     count = 0
-    for fd in os.listdir("/proc/%d/fd" % pid):
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return 0
+    for fd in fds:
         try:
             count += os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith("socket:")
         except OSError:
@@ -101,7 +105,7 @@ class Ending(e2e.E2E):
 
     def test_end_signals_at_any_moment_of_start_up(self):
         """SIGTERM and SIGHUP are caught before the toolkit opens the display
-        (no socket yet when the handler is in place), and one sent at any
+        (the handler is there when its first socket is), and one sent at any
         moment from then on, before or after the window shows, ends the
         program with 0 at once, its window gone. (Before the handler is in
         place the dynamic loader is still mapping the libraries: milliseconds
@@ -112,9 +116,11 @@ class Ending(e2e.E2E):
                 with self.subTest(signal=sig.name, run=run, delay=round(delay, 3)):
                     self.start()
                     pid = self.program.pid
-                    ready = wait_for(lambda: caught(pid), 10, 0.0005)
-                    self.assertEqual(ready, {signal.SIGTERM, signal.SIGHUP})
-                    self.assertEqual(sockets(pid), 0, "the display opened before the handler")
+                    # Seen once the display is being opened, the handler
+                    # must be there already, however late this looks.
+                    wait_for(lambda: sockets(pid), 10, 0.0005)
+                    self.assertEqual(caught(pid), {signal.SIGTERM, signal.SIGHUP},
+                                     "the display opened before the handler")
                     time.sleep(delay)
                     self.program.send_signal(sig)
                     self.assertEqual(self.wait_exit(), 0)

@@ -15,6 +15,8 @@ import unittest
 
 import e2e  # takes VELTRANO and FRAMES_DIR from the command line
 from e2e import CAPTION, DARK_RED, EXE, FRAMES, GREEN, SHOTS, WINDOW
+from roll_model import ticks_to_stop
+from xdriver import SCREEN
 
 SANITIZED = os.environ.get("VELTRANO_SANITIZED", "0").lower() in ("1", "on", "true")
 
@@ -33,25 +35,32 @@ def limit_memory():
 
 # What the program says when memory is short before its window shows: the
 # room the toolkit takes to start is not there (StartRoom::kMiB beyond what
-# is mapped when it starts, some 76 MiB), memory nothing of ours could catch,
-# a toolkit thread that cannot start.
+# is mapped when it starts, some 76 MiB), or that for a window of the
+# screen's size, memory nothing of ours could catch, a toolkit thread that
+# cannot start.
 NO_ROOM = ("veltrano: not enough memory to start: the address space limit (ulimit -v) leaves "
            "less than the 32 MiB the toolkit takes\n")
 OUT_OF_MEMORY = "veltrano: Out of memory.\n"
 THREADS = "veltrano: not enough memory to start the toolkit's threads\n"
+# The room for a window of the screen's size, found short once the screen is known.
+NO_ROOM_FOR_SCREEN = ("veltrano: not enough memory to start: the address space limit (ulimit -v) "
+                      "leaves less than the ",
+                      " MiB a window of the screen's size (%d x %d) takes\n" % SCREEN)
 
 
 class OutOfMemory(e2e.E2E):
     @unittest.skipIf(SANITIZED, "the sanitizer's shadow memory needs terabytes of address space")
     def test_starts_or_says_so_under_address_space_limits(self):
         """Under every address-space limit the program either starts and
-        works (its window draws and it ends with 0), shows the start-up box,
-        or says on standard error that memory is short and ends with 1:
-        never a signal, a core or a hang. (Below some 76 MiB on Debian 12,
-        78 on 13 and 82 on unstable, the dynamic loader itself cannot map
-        the libraries, before any code of ours, and ends with 127: the
-        lowest row is above all three.)"""
-        for mib in (84, 86, 90, 96, 100, 104, 107, 108, 110, 116, 128, 160, 256):
+        works, or says on standard error that memory is short and ends with
+        1: never a signal, a core or a hang. Working is every command, the
+        wheel's whole run, the window grown to the screen's size (no box:
+        the room for it is found before the window shows), and an end with
+        0. (Below some 76 MiB on Debian 12, 78 on 13 and 82 on unstable, the
+        dynamic loader itself cannot map the libraries, before any code of
+        ours, and ends with 127: the lowest row is above all three.)"""
+        for mib in (84, 86, 90, 96, 100, 104, 107, 108, 110, 112, 116, 118, 120, 124, 128, 136,
+                    160, 256):
             with self.subTest("ulimit -v %d" % (mib * 1024)):
                 def limit(m=mib):
                     resource.setrlimit(resource.RLIMIT_AS, (m << 20, m << 20))
@@ -64,19 +73,34 @@ class OutOfMemory(e2e.E2E):
                 self.display.wait_for(
                     lambda: self.program.poll() is not None or self.display.windows(CAPTION) or
                     self.display.windows("veltrano"), 20)
-                if self.program.poll() is not None:
+
+                def said():
                     err.seek(0)
-                    said = [t for t in err.readlines() if not t.startswith("QStandardPaths")]
-                    self.assertEqual(self.program.returncode, 1, "".join(said))
-                    self.assertTrue(said, "ended without a word")
-                    self.assertIn(said[-1], (NO_ROOM, OUT_OF_MEMORY, THREADS))
+                    return [t for t in err.readlines() if not t.startswith("QStandardPaths")]
+                if self.program.poll() is not None:
+                    self.assertEqual(self.program.returncode, 1, "".join(said()))
+                    self.assertTrue(said(), "ended without a word")
+                    last = said()[-1]
+                    self.assertTrue(last in (NO_ROOM, OUT_OF_MEMORY, THREADS) or
+                                    (last.startswith(NO_ROOM_FOR_SCREEN[0]) and
+                                     last.endswith(NO_ROOM_FOR_SCREEN[1])), last)
                     continue
-                main = self.display.windows(CAPTION)
-                if main:  # else the start-up box
-                    self.framed(main[0])
-                    self.choose(0, 0)  # "Круг"
-                    self.client_origin()  # the rings are there
-                self.program.terminate()  # a box, if one is open, closes too
+                self.framed(self.display.windows(CAPTION)[0])
+                self.choose(0, 0)  # "Круг"
+                self.client_origin()  # the rings are there
+                self.choose(0, 2)  # "Крутить круг", to its end
+                time.sleep(ticks_to_stop(self.geo[2]) * 0.1 + 1)
+                self.assertIsNone(self.program.poll(), "ended by the roll: %s" % said())
+                self.display.run("xdotool", "windowsize", "--sync", str(self.wid),
+                                 str(SCREEN[0]), str(SCREEN[1]))
+                time.sleep(1.0)
+                self.assertIsNone(self.program.poll(), "ended by a resize: %s" % said())
+                self.geo = self.display.geometry(self.wid)
+                self.choose(0, 1)  # "Показать Круг[1]"
+                time.sleep(0.5)
+                self.assertIsNone(self.program.poll(), "ended by the picture: %s" % said())
+                self.assertEqual(self.display.windows("veltrano"), [], "a box: %s" % said())
+                self.program.terminate()
                 self.assertEqual(self.wait_exit(), 0)
                 self.assertEqual(self.display.windows(CAPTION), [])
 

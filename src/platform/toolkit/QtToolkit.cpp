@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <QScreen>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -50,6 +51,9 @@ std::string TQtToolkit::Unreachable(int argc, char** argv) {
 // platform no plugin has, a scale factor that cannot work), then the room
 // the toolkit takes to start under an address-space limit.
 std::string TQtToolkit::Refusal(int argc, char** argv, const std::string& program) {
+    // Before the probe's thread, whose stack stays mapped in the C
+    // library's cache once it is done.
+    TStartRoom::Spare();
     TDisplayProbe probe(argc, argv);
     std::string refusal = probe.Refusal(program);
     if (!refusal.empty()) return refusal;
@@ -63,9 +67,20 @@ std::string TQtToolkit::Refusal(int argc, char** argv, const std::string& progra
     return {};
 }
 
+// The scale's refusal, then the room for a window grown to its screen's
+// size under an address-space limit: a start is one that works.
 std::string TQtToolkit::ScaleRefusal(const std::string& program, const TRect& outer) {
-    return TFormWindow::ScaleRefusal(
-        program, QRect(outer.Left, outer.Top, outer.Right - outer.Left, outer.Bottom - outer.Top));
+    const QRect rect(outer.Left, outer.Top, outer.Right - outer.Left, outer.Bottom - outer.Top);
+    std::string refusal = TFormWindow::ScaleRefusal(program, rect);
+    if (!refusal.empty()) return refusal;
+    const QScreen* on = QGuiApplication::screenAt(rect.topLeft());
+    if (on == nullptr) on = QGuiApplication::primaryScreen();
+    if (on == nullptr) return {};
+    const QSize screen = on->geometry().size() * on->devicePixelRatio();  // device pixels
+    const int mib = TStartRoom::ForScreen(screen.width(), screen.height());
+    if (mib == 0) return {};
+    return Format(msg::kNoRoomForScreenFormat, program.c_str(), mib, screen.width(),
+                  screen.height());
 }
 
 void TQtToolkit::RearmEndSignals() {
@@ -78,6 +93,7 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
         TGuardedApplication::RasterOnly();
         TGuardedApplication::NoBusOfItsOwn();
         app_ = std::make_unique<TGuardedApplication>(argc, argv);
+        TStartRoom::SparePool();
         // The platform the probe told the toolkit, or the toolkit's own
         // choice, is now known: each window's driver follows it.
         TWindowDriver::ChooseServer();

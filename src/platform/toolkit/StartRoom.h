@@ -16,4 +16,17 @@ public:
 
     // True without a limit, or when kMiB can still be mapped.
     static bool Enough();
+
+    // Under a limit, once the screen is known: 0 when a window grown to the
+    // screen's size (device pixels) has room, else the MiB it would take.
+    static int ForScreen(int width, int height);
+
+    // Under a limit, before the toolkit starts: the address space each new
+    // thread takes kept small, so that the toolkit's threads started later
+    // (on the first command, on a resize) find room.
+    static void Spare();
+    // The same for the toolkit's thread pool, once the application exists.
+    static void SparePool();
+    static constexpr int kThreadStackKiB = 1024;
+    static constexpr int kPoolThreads = 2;
 };
