@@ -24,7 +24,18 @@
 
 namespace {
 
-// A top-level window framed as the form's is, with a menu bar.
+// Counts the presses it is given.
+class Part final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+// A top-level window framed as the form's is, with a menu bar and a client
+// area inside the frame.
 class FramedWindow final : public QWidget {
 public:
     FramedWindow() {
@@ -34,13 +45,26 @@ public:
         menuBar->setNativeMenuBar(false);
         menuBar->addMenu(QStringLiteral("Действия"));
         menuBar->addAction(QStringLiteral("Выход"));
+        client = new Part(this);
         resize(479, 355);
     }
     int closes = 0;
-    TWaylandTitleBar* bar;
-    QMenuBar* menuBar;
+    TWaylandTitleBar* bar = nullptr;
+    QMenuBar* menuBar = nullptr;
+    Part* client = nullptr;
 
 protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (client == nullptr) return;  // the frame sets its margins first
+        const QRect inside = contentsRect();
+        const int menu = menuBar->sizeHint().height();
+        menuBar->setGeometry(inside.x(), inside.y(), inside.width(), menu);
+        client->setGeometry(inside.adjusted(0, menu, 0, 0));
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ContentsRectChange) resizeEvent(nullptr);
+        QWidget::changeEvent(event);
+    }
     void closeEvent(QCloseEvent* event) override {
         ++closes;
         event->ignore();
@@ -264,4 +288,52 @@ TEST(WaylandFrameTest, OnlyCompositorsKnownToDrawAWindowMenuAreLeftToIt) {
     };
     for (const auto& [name, draws] : globals)
         EXPECT_EQ(TWaylandWindowMenu::DrawsWindowMenu(name), draws) << name;
+}
+
+TEST(WaylandFrameTest, ResizeBandReachesPastTheBorderOverTheWindowsParts) {
+    FramedWindow window;
+    window.show();
+    ASSERT_EQ(window.bar->Border(), 4);
+    const Qt::Edges none;
+    const struct {
+        QPoint at;
+        Qt::Edges edges;
+    } cases[] = {
+        {{2, 200}, Qt::LeftEdge},  // on the border
+        {{6, 200}, Qt::LeftEdge},  // past it, over the client area
+        {{8, 200}, none},
+        {{476, 200}, Qt::RightEdge},
+        {{471, 200}, Qt::RightEdge},
+        {{470, 200}, none},
+        {{200, 1}, Qt::TopEdge},
+        {{200, 7}, Qt::TopEdge},  // over the title bar
+        {{200, 8}, none},
+        {{200, 348}, Qt::BottomEdge},
+        {{200, 346}, none},
+        {{3, 3}, Qt::TopEdge | Qt::LeftEdge},
+        {{15, 2}, Qt::TopEdge | Qt::LeftEdge},  // a corner reaches along each side
+        {{2, 15}, Qt::TopEdge | Qt::LeftEdge},
+        {{16, 2}, Qt::TopEdge},
+        {{470, 352}, Qt::BottomEdge | Qt::RightEdge},
+        {{476, 2}, Qt::TopEdge | Qt::RightEdge},
+        {{2, 352}, Qt::BottomEdge | Qt::LeftEdge},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window.bar->EdgesAt(c.at), c.edges) << c.at.x() << "," << c.at.y();
+    // A press in the band over the client area resizes; inside it, the
+    // client area takes it.
+    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(6, 200));
+    EXPECT_EQ(window.client->presses, 0);
+    QTest::mousePress(window.client, Qt::LeftButton, {},
+                      window.client->mapFrom(&window, QPoint(6, 200)));
+    EXPECT_EQ(window.client->presses, 0);
+    QTest::mousePress(window.client, Qt::LeftButton, {},
+                      window.client->mapFrom(&window, QPoint(20, 200)));
+    EXPECT_EQ(window.client->presses, 1);
+    // Maximised or fullscreen, nothing to resize by.
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        window.setWindowState(state);
+        EXPECT_EQ(window.bar->EdgesAt(QPoint(0, 0)), none);
+        EXPECT_EQ(window.bar->EdgesAt(QPoint(window.width() - 1, window.height() - 1)), none);
+    }
 }

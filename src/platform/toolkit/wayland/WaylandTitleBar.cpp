@@ -186,7 +186,9 @@ TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
     menuKey->setContext(Qt::WindowShortcut);
     connect(menuKey, &QShortcut::activated, this,
             [this] { menu_.Show(QPoint(border_, border_ + (isVisible() ? height() : 0))); });
-    window_->setMouseTracking(true);  // the cursor shows the edge to resize by
+    // The cursor shows the edge to resize by.
+    setMouseTracking(true);
+    window_->setMouseTracking(true);
     window_->installEventFilter(this);
     FitState();
 }
@@ -253,9 +255,14 @@ void TWaylandTitleBar::paintEvent(QPaintEvent*) {
 }
 
 void TWaylandTitleBar::mousePressEvent(QMouseEvent* event) {
+    if (Pointer(*event, mapTo(window_, event->position().toPoint()))) return;
     if (event->button() == Qt::LeftButton && window_->windowHandle() != nullptr)
         window_->windowHandle()->startSystemMove();
     if (event->button() == Qt::RightButton) menu_.Show(mapTo(window_, event->position().toPoint()));
+}
+
+void TWaylandTitleBar::mouseMoveEvent(QMouseEvent* event) {
+    Pointer(*event, mapTo(window_, event->position().toPoint()));
 }
 
 void TWaylandTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -265,24 +272,70 @@ void TWaylandTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
 Qt::Edges TWaylandTitleBar::EdgesAt(const QPoint& p) const {
     Qt::Edges edges;
     if (!sizeable_ || border_ == 0) return edges;
-    // Corners reach a little along each side, as the title bar's height.
-    const int reach = std::max(border_, height() / 2);
+    // Corners reach twice as far along each side.
+    const int band = kResizeBand, reach = 2 * kResizeBand;
     const int w = window_->width(), h = window_->height();
-    if (p.x() < border_ || (p.x() < reach && (p.y() < border_ || p.y() >= h - border_)))
+    if (p.x() < band || (p.x() < reach && (p.y() < band || p.y() >= h - band)))
         edges |= Qt::LeftEdge;
-    if (p.x() >= w - border_ || (p.x() >= w - reach && (p.y() < border_ || p.y() >= h - border_)))
+    if (p.x() >= w - band || (p.x() >= w - reach && (p.y() < band || p.y() >= h - band)))
         edges |= Qt::RightEdge;
-    if (p.y() < border_ || (p.y() < reach && (p.x() < border_ || p.x() >= w - border_)))
+    if (p.y() < band || (p.y() < reach && (p.x() < band || p.x() >= w - band)))
         edges |= Qt::TopEdge;
-    if (p.y() >= h - border_ || (p.y() >= h - reach && (p.x() < border_ || p.x() >= w - border_)))
+    if (p.y() >= h - band || (p.y() >= h - reach && (p.x() < band || p.x() >= w - band)))
         edges |= Qt::BottomEdge;
     return edges;
 }
 
+bool TWaylandTitleBar::Pointer(const QMouseEvent& event, const QPoint& inWindow) {
+    const Qt::Edges edges = EdgesAt(inWindow);
+    if (event.type() == QEvent::MouseMove) {
+        if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+            window_->setCursor(Qt::SizeFDiagCursor);
+        else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+            window_->setCursor(Qt::SizeBDiagCursor);
+        else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+            window_->setCursor(Qt::SizeHorCursor);
+        else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+            window_->setCursor(Qt::SizeVerCursor);
+        else
+            window_->unsetCursor();
+        return false;
+    }
+    if (event.type() != QEvent::MouseButtonPress || event.button() != Qt::LeftButton || !edges ||
+        window_->windowHandle() == nullptr)
+        return false;
+    window_->windowHandle()->startSystemResize(edges);
+    return true;
+}
+
+// The band to resize by reaches past the border over the window's own
+// parts: the menu bar and the client area take no press there.
+void TWaylandTitleBar::WatchEdges() {
+    if (!sizeable_) return;
+    for (QWidget* part : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (part == this || part->isWindow()) continue;
+        part->setMouseTracking(true);
+        part->installEventFilter(this);
+    }
+}
+
 bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != window_) return QWidget::eventFilter(watched, event);
+    if (watched != window_) {
+        // A part of the window, at its edge.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at =
+                static_cast<QWidget*>(watched)->mapTo(window_, mouse->position().toPoint());
+            if (Pointer(*mouse, at)) return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
-        case QEvent::Show: KeepUsable(); break;
+        case QEvent::Show:
+            KeepUsable();
+            WatchEdges();
+            break;
         case QEvent::Resize: PlaceInWindow(); break;
         case QEvent::WindowTitleChange: update(); break;
         case QEvent::ActivationChange:
@@ -304,28 +357,10 @@ bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
             painter.fillRect(w - border_, 0, border_, h, colour);
             break;
         }
-        case QEvent::MouseMove: {
-            const Qt::Edges edges = EdgesAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
-                window_->setCursor(Qt::SizeFDiagCursor);
-            else if (edges == (Qt::RightEdge | Qt::TopEdge) ||
-                     edges == (Qt::LeftEdge | Qt::BottomEdge))
-                window_->setCursor(Qt::SizeBDiagCursor);
-            else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-                window_->setCursor(Qt::SizeHorCursor);
-            else if (edges & (Qt::TopEdge | Qt::BottomEdge))
-                window_->setCursor(Qt::SizeVerCursor);
-            else
-                window_->unsetCursor();
-            break;
-        }
+        case QEvent::MouseMove:
         case QEvent::MouseButtonPress: {
-            auto* press = static_cast<QMouseEvent*>(event);
-            const Qt::Edges edges = EdgesAt(press->position().toPoint());
-            if (press->button() == Qt::LeftButton && edges && window_->windowHandle() != nullptr) {
-                window_->windowHandle()->startSystemResize(edges);
-                return true;
-            }
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (Pointer(*mouse, mouse->position().toPoint())) return true;
             break;
         }
         default: break;

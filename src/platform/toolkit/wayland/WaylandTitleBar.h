@@ -40,15 +40,26 @@ public:
     // The border's width now: none where the window meets the screen's
     // edges (maximised, fullscreen).
     int Border() const { return border_; }
+    // The edges a press at `p` in the window resizes it by; none
+    // maximised or fullscreen.
+    Qt::Edges EdgesAt(const QPoint& p) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Qt::Edges EdgesAt(const QPoint& p) const;
+    // How far in from the window's outer edge a press resizes it: past the
+    // visible border, so that a pointer finds it easily.
+    static constexpr int kResizeBand = 8;
+
+    // A pointer's move or press at `inWindow`: the cursor for the edge
+    // there, or the compositor's resize from it (then true: taken).
+    bool Pointer(const QMouseEvent& event, const QPoint& inWindow);
+    void WatchEdges();
     void PlaceInWindow();
     void FitState();
     void KeepUsable();
