@@ -52,7 +52,7 @@ FORBIDDEN = [
 # touches its own files. The server is told from the toolkit's platform name
 # at the door alone.
 DRIVERS = ["platform/toolkit/x/", "platform/toolkit/wayland/"]
-DRIVER_DOOR = "platform/toolkit/WindowDriver.cpp"
+DRIVER_DOOR = "platform/toolkit/DisplayServer.cpp"
 PLATFORM_NAME = re.compile(r"\bplatformName\s*\(")
 
 # The toolkit and the display servers' libraries, and where they may appear.

@@ -8,6 +8,7 @@
 #include "platform/Timers.h"
 #include "platform/UserTexts.h"
 #include "platform/toolkit/ClientPresenter.h"
+#include "platform/toolkit/DisplayServer.h"
 #include "platform/toolkit/StartAhead.h"
 #include "platform/toolkit/WindowDriver.h"
 #include "platform/toolkit/x/XFrame.h"
@@ -495,30 +496,30 @@ TEST(FramePlacement, FrameFromTheWindowTree) {
 
 // The toolkit's platform names: X by one, Wayland by every plugin of its
 // family, anything else placed and framed by the toolkit.
-TEST(WindowDriver, EachPlatformGetsItsServersDriver) {
-    using TServer = TWindowDriver::TServer;
+TEST(DisplayServer, EachPlatformNameTellsItsServer) {
+    using TKind = TDisplayServer::TKind;
     const struct {
         const char* platform;
-        TServer server;
-    } cases[] = {{"xcb", TServer::kX},
-                 {"wayland", TServer::kWayland},
-                 {"wayland-egl", TServer::kWayland},
-                 {"offscreen", TServer::kOther},
-                 {"minimal", TServer::kOther},
-                 {"vnc", TServer::kOther},
-                 {"", TServer::kOther}};
+        TKind server;
+    } cases[] = {{"xcb", TKind::kX},
+                 {"wayland", TKind::kWayland},
+                 {"wayland-egl", TKind::kWayland},
+                 {"offscreen", TKind::kOther},
+                 {"minimal", TKind::kOther},
+                 {"vnc", TKind::kOther},
+                 {"", TKind::kOther}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.platform);
-        EXPECT_EQ(TWindowDriver::ServerOf(QString::fromLatin1(c.platform)), c.server);
+        EXPECT_EQ(TDisplayServer::Of(QString::fromLatin1(c.platform)), c.server);
     }
 }
 
 // Offscreen, as these tests run: the toolkit frames the window and places it
 // where it is told, and its client area is repainted by the toolkit.
 TEST(WindowDriver, OffscreenTheToolkitPlacesFramesAndPaints) {
-    ASSERT_EQ(TWindowDriver::Server(), TWindowDriver::TServer::kOther);
+    ASSERT_EQ(TDisplayServer::Current(), TDisplayServer::TKind::kOther);
     QWidget window;
-    const std::unique_ptr<TWindowDriver> driver = TWindowDriver::For(window);
+    const std::unique_ptr<TWindowDriver> driver = TDisplayServer::WindowDriver(window);
     EXPECT_FALSE(driver->Frame(true, true));
     EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
     driver->PlaceOuter(QRect(31, 47, 333, 222));

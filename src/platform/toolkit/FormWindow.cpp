@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "platform/UserTexts.h"
 #include "platform/toolkit/ClientArea.h"
+#include "platform/toolkit/DisplayServer.h"
 #include "platform/toolkit/MenuBar.h"
 #include "platform/toolkit/QtText.h"
 #include "platform/toolkit/WindowDriver.h"
@@ -30,7 +31,7 @@
 #include <cmath>
 
 TFormWindow::TFormWindow(TSurface& surface, TColor colour)
-    : surface_(surface), driver_(TWindowDriver::For(*this)), shortage_(this) {
+    : surface_(surface), driver_(TDisplayServer::WindowDriver(*this)), shortage_(this) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     ownFrame_ = driver_->Frame(true, true);

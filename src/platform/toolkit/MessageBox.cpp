@@ -2,6 +2,7 @@
 // The message box's layout: wrapping, scrolling, selectable plain text.
 #include "platform/toolkit/MessageBox.h"
 
+#include "platform/toolkit/DisplayServer.h"
 #include "platform/toolkit/WindowDriver.h"
 
 #include <QDialogButtonBox>
@@ -29,7 +30,7 @@ TMessageBox::TMessageBox(const QString& caption, const QString& text, QWidget* o
     // Where it draws them itself it is frameless, as the toolkit counts it
     // (the toolkit takes the frameless hint away beside the others).
     setWindowFlags(Qt::Dialog);
-    if (!TWindowDriver::For(*this)->Frame(false, false))
+    if (!TDisplayServer::WindowDriver(*this)->Frame(false, false))
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(caption);

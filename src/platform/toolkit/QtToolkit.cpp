@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/UserTexts.h"
 #include "platform/toolkit/DisplayProbe.h"
+#include "platform/toolkit/DisplayServer.h"
 #include "platform/toolkit/EndSignals.h"
 #include "platform/toolkit/FormWindow.h"
 #include "platform/toolkit/GuardedApplication.h"
@@ -17,7 +18,6 @@
 #include "platform/toolkit/StartRoom.h"
 #include "platform/toolkit/SystemTimers.h"
 #include "platform/toolkit/ToolkitMessages.h"
-#include "platform/toolkit/WindowDriver.h"
 #include "platform/toolkit/WindowIcon.h"
 
 #include <QApplication>
@@ -96,7 +96,7 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
         TStartRoom::SparePool();
         // The platform the probe told the toolkit, or the toolkit's own
         // choice, is now known: each window's driver follows it.
-        TWindowDriver::ChooseServer();
+        TDisplayServer::Choose();
         ahead_ = std::make_unique<TStartAhead>();
     }
     probe_.reset();
@@ -118,7 +118,7 @@ void TQtToolkit::Stop() {
     TGuardedApplication::SetErrorHandler(nullptr);
     TGuardedApplication::SetQuitHandler(nullptr);
     app_.reset();
-    TWindowDriver::ForgetServer();
+    TDisplayServer::Forget();
     TEndSignals::Ended();
 }
 

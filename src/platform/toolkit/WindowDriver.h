@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What a top-level window (a form's window, a message box) does that
 // depends on the display server: its frame, its placement by the outer
-// frame, its showing, and how its client area is presented. The server is
-// chosen once, as the toolkit starts; each window then gets the driver of
-// that server (x/, wayland/), or the toolkit's own placing where none is
-// written (offscreen, minimal, VNC). Only WindowDriver.cpp knows them all.
+// frame, its showing, and how its client area is presented. Each window
+// gets the driver of the server the toolkit runs on (x/, wayland/), or the
+// toolkit's own placing where none is written (offscreen, minimal, VNC),
+// from TDisplayServer (DisplayServer.h), which alone knows them all.
 #pragma once
 
 #include <QRect>
@@ -14,28 +14,12 @@
 
 class QByteArray;
 class QEvent;
-class QString;
 class QWidget;
 class TClientPresenter;
 class TSurface;
 
 class TWindowDriver {
 public:
-    enum class TServer { kX, kWayland, kOther };
-
-    // Reads the platform the toolkit started on, once its application
-    // object exists; until then, or after ForgetServer, the first window's
-    // driver chooses it.
-    static void ChooseServer();
-    static TServer Server();
-    // The application object is gone: the next one may run on another.
-    static void ForgetServer();
-    // The server a platform of the toolkit's name runs on.
-    static TServer ServerOf(const QString& platform);
-
-    // The driver of `window` (top-level, not yet shown), which it outlives.
-    static std::unique_ptr<TWindowDriver> For(QWidget& window);
-
     virtual ~TWindowDriver() = default;
     TWindowDriver(const TWindowDriver&) = delete;
     TWindowDriver& operator=(const TWindowDriver&) = delete;
