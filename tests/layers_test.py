@@ -46,13 +46,15 @@ FORBIDDEN = [
     ("frames/", "app/Unit1."),
 ]
 
-# Inside the toolkit, each display server's window driver keeps to its
-# folder: neither reaches the other, and of the rest of the toolkit only the
-# driver's door includes them, so that a change to one server, or a new one,
-# touches its own files. The server is told from the toolkit's platform name
-# at the door alone.
+# Inside the toolkit, each display server's code keeps to its folder:
+# neither reaches the other, and of the rest of the toolkit only the doors
+# include them (the probe, which reaches a display before the toolkit
+# starts, and the window drivers' factory), so that a change to one server,
+# or a new one, touches its own files. The server is told from the toolkit's
+# platform name at the factory alone.
 DRIVERS = ["platform/toolkit/x/", "platform/toolkit/wayland/"]
 DRIVER_DOOR = "platform/toolkit/DisplayServer.cpp"
+DOORS = [DRIVER_DOOR, "platform/toolkit/DisplayProbe.cpp"]
 PLATFORM_NAME = re.compile(r"\bplatformName\s*\(")
 
 # The toolkit and the display servers' libraries, and where they may appear.
@@ -95,10 +97,10 @@ def problems(files):
                     found.append('%s: must not include "%s"' % (path, name))
             driver = next((d for d in DRIVERS if name.startswith(d)), None)
             own = next((d for d in DRIVERS if path.startswith(d)), None)
-            if (driver is not None and own != driver and path != DRIVER_DOOR and
+            if (driver is not None and own != driver and path not in DOORS and
                     path.startswith("platform/toolkit/")):
                 found.append('%s: reaches the driver "%s", which only %s and %s may' %
-                             (path, name, driver, DRIVER_DOOR))
+                             (path, name, driver, " and ".join(DOORS)))
         if (path.startswith("platform/toolkit/") and path != DRIVER_DOOR and
                 PLATFORM_NAME.search(text)):
             found.append("%s: asks the platform's name, which only %s may" % (path, DRIVER_DOOR))
