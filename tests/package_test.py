@@ -197,12 +197,13 @@ class SourcePackage(unittest.TestCase):
         self.assertEqual(complaints, [], r.stdout)
 
     def appstream_problems(self, metainfo=None):
-        """What appstreamcli finds in the metainfo (as installed, or the file
-        `metainfo`) short of its pedantic notes: the problems' names."""
+        """The errors and warnings appstreamcli finds in the metainfo (as
+        installed, or the file `metainfo`), by name: what fails its check,
+        not its notes (AppStream 0.16 notes the developer tag as unknown)."""
         r = subprocess.run(["appstreamcli", "validate", "--no-net",
                             metainfo or self.installed(DESKTOP_ID + ".metainfo.xml")],
                            capture_output=True, text=True)
-        problems = re.findall(r"^[EWI]: [^:]+:[^:]*: (\S+)", r.stdout, re.M)
+        problems = re.findall(r"^[EW]: [^:]+:[^:]*: (\S+)", r.stdout, re.M)
         if not problems:
             self.assertEqual(r.returncode, 0, r.stdout)
         return problems

@@ -55,26 +55,48 @@ trap 'kill -TERM -- "-$fuzz_stage" 2>/dev/null || true' EXIT
 # Debian 13 and unstable (VELTRANO_SUITES, "trixie sid"; empty for none),
 # each in a chroot that tools/in_suite.sh makes from the mirror and keeps:
 # tools/deps.sh --test there, then tools/suite_test.sh (the normal build,
-# its unit and end-to-end tests, the package built by a normal user).
-# Beside the host's stages; each one's output in build/suite-SUITE.log,
-# shown at the end. A chroot that cannot be made fails the run.
+# its unit and end-to-end tests, the package built by a normal user). Each
+# one's output in build/suite-SUITE.log, shown when it ends. With 8 cores
+# or more they run beside the host's stages, each on a third of the cores;
+# with fewer, after them, one at a time, as the tests' time limits assume
+# a machine not loaded three times over. A chroot that cannot be made
+# fails the run.
+read -r -a suites <<<"${VELTRANO_SUITES-trixie sid}"
+suite_jobs="$jobs"
+beside=0
+if ((jobs >= 8)); then
+    beside=1
+    suite_jobs=$((jobs / 3))
+fi
+suite_stage() {
+    "$root/tools/in_suite.sh" --root --net "$1" tools/deps.sh --test >"$root/build/suite-$1.log" 2>&1 &&
+        "$root/tools/in_suite.sh" --root "$1" env VELTRANO_JOBS="$suite_jobs" tools/suite_test.sh \
+            >>"$root/build/suite-$1.log" 2>&1
+}
 suite_stages=()
-for suite in ${VELTRANO_SUITES-trixie sid}; do
-    set -m
-    (
-        set -e
-        "$root/tools/in_suite.sh" --root --net "$suite" tools/deps.sh --test
-        "$root/tools/in_suite.sh" --root "$suite" env VELTRANO_JOBS="$jobs" tools/suite_test.sh
-    ) >"$root/build/suite-$suite.log" 2>&1 &
-    suite_stages+=("$suite:$!")
-    set +m
-done
+if ((beside)); then
+    for suite in "${suites[@]}"; do
+        set -m
+        suite_stage "$suite" &
+        suite_stages+=("$suite:$!")
+        set +m
+    done
+fi
 trap 'kill -TERM -- "-$fuzz_stage" 2>/dev/null || true
       for s in "${suite_stages[@]}"; do kill -TERM -- "-${s#*:}" 2>/dev/null || true; done' EXIT
-wait_suites() {
-    local s status=0 failed=()
+run_suites() {
+    local suite s status failed=()
+    if ((!beside)); then
+        for suite in "${suites[@]}"; do
+            echo "== Debian $suite in its chroot (at ${SECONDS} s)"
+            status=0
+            suite_stage "$suite" || status=$?
+            cat "$root/build/suite-$suite.log"
+            ((status)) && failed+=("$suite")
+        done
+    fi
     for s in "${suite_stages[@]}"; do
-        echo "== Debian ${s%%:*} in its chroot (at ${SECONDS} s)"
+        echo "== Debian ${s%%:*} in its chroot, beside the stages above (at ${SECONDS} s)"
         status=0
         wait "${s#*:}" || status=$?
         cat "$root/build/suite-${s%%:*}.log"
@@ -126,5 +148,5 @@ if ((fuzz_status)); then
     echo "FAILED: the fuzz stage (see above, or $fuzz_log)" >&2
     exit "$fuzz_status"
 fi
-wait_suites
+run_suites
 echo "== all passed in ${SECONDS} s"
