@@ -107,10 +107,12 @@ class Ending(e2e.E2E):
         """SIGTERM and SIGHUP are caught before the toolkit opens the display
         (the handler is there when its first socket is), and one sent at any
         moment from then on, before or after the window shows, ends the
-        program with 0 at once, its window gone. (Before the handler is in
+        program with 0 at once, its window gone; SIGINT, at its default
+        until the toolkit takes it, ends it by SIGINT all the same. (Before the handler is in
         place the dynamic loader is still mapping the libraries: milliseconds
         that no program can cover.)"""
-        for sig in (signal.SIGTERM, signal.SIGHUP):
+        for sig, status in [(signal.SIGTERM, 0), (signal.SIGHUP, 0),
+                            (signal.SIGINT, -signal.SIGINT)]:
             for run in range(15):
                 delay = random.uniform(0, 0.12)
                 with self.subTest(signal=sig.name, run=run, delay=round(delay, 3)):
@@ -123,7 +125,7 @@ class Ending(e2e.E2E):
                                      "the display opened before the handler")
                     time.sleep(delay)
                     self.program.send_signal(sig)
-                    self.assertEqual(self.wait_exit(), 0)
+                    self.assertEqual(self.wait_exit(), status)
         self.assertEqual(self.display.windows(CAPTION), [])
 
     def test_an_end_signal_ends_it_when_the_server_stops_answering(self):

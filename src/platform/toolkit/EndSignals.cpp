@@ -52,7 +52,10 @@ extern "C" void GraceOver(int) { EndNow(firstSignal.load()); }
 // never takes the byte: after kGraceSeconds the process ends all the same.
 // sigaction, alarm and write are async-signal-safe.
 extern "C" void WriteSignal(int signal) {
-    if (!windowShown.load()) EndNow(signal);
+    if (!windowShown.load()) {
+        EndNow(signal);  // SIGINT, still blocked here, acts once this returns
+        return;
+    }
     int none = 0;
     if (!firstSignal.compare_exchange_strong(none, signal)) return;
     const int saved = errno;
