@@ -260,6 +260,54 @@ TEST(WaylandFrameTest, StatesTakeTheBorderAndTheBarAway) {
     }
 }
 
+TEST(WaylandFrameTest, TiledEdgesLoseTheirBorderAndTheirResizeBand) {
+    FramedWindow window;
+    window.show();
+    const int barHeight = window.bar->height();
+    const Qt::Edges none;
+    const int w = window.width(), h = window.height();
+    // Along a tiled edge, no border and nothing to resize by; the other
+    // edges keep both, and the close box the bar's top-right corner.
+    const struct {
+        Qt::Edges tiled;
+        QMargins borders;
+    } cases[] = {
+        {Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge, {0, 0, 4, 0}},
+        {Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge, {4, 0, 0, 0}},
+        {Qt::TopEdge | Qt::RightEdge, {4, 0, 0, 4}},
+        {Qt::BottomEdge, {4, 4, 4, 0}},
+        {none, {4, 4, 4, 4}},
+    };
+    const struct {
+        QPoint at;
+        Qt::Edges edges;
+    } points[] = {
+        {{2, h / 2}, Qt::LeftEdge},
+        {{w - 2, h / 2}, Qt::RightEdge},
+        {{w / 2, 2}, Qt::TopEdge},
+        {{w / 2, h - 2}, Qt::BottomEdge},
+        {{2, 2}, Qt::LeftEdge | Qt::TopEdge},
+        {{w - 2, h - 2}, Qt::RightEdge | Qt::BottomEdge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.tiled));
+        window.bar->FitTiling(c.tiled);
+        EXPECT_EQ(window.bar->Borders(), c.borders);
+        EXPECT_EQ(window.contentsMargins(), c.borders + QMargins(0, barHeight, 0, 0));
+        EXPECT_EQ(window.childAt(window.width() - 1 - c.borders.right(), c.borders.top()),
+                  Boxes(*window.bar).back());
+        for (const auto& p : points)
+            EXPECT_EQ(window.bar->EdgesAt(p.at), p.edges & ~c.tiled) << p.at.x() << "," << p.at.y();
+    }
+    // Maximised while tiled: no border anywhere; restored, the tiled edges
+    // still have none.
+    window.bar->FitTiling(Qt::LeftEdge);
+    window.showMaximized();
+    EXPECT_EQ(window.bar->Borders(), QMargins());
+    window.showNormal();
+    EXPECT_EQ(window.bar->Borders(), QMargins(0, 4, 4, 4));
+}
+
 TEST(WaylandFrameTest, MinimumSizeKeepsTheBarsBoxesAndTheMenuBar) {
     FramedWindow window;
     window.menuBar->addAction(QStringLiteral("A long item of a menu bar, wider than the boxes"));

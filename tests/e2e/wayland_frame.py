@@ -23,10 +23,11 @@ import tempfile
 import time
 import unittest
 
+from frames import FRAME_FILES
 from needs import require
 from sessions import GNOME_TOOLS, SESSION_TOOLS, GnomeDisplay, Session, read
 from weston import WESTON_TOOLS, Compositor
-from xdriver import wait_for
+from xdriver import read_bmp24, wait_for
 
 require(*WESTON_TOOLS, *SESSION_TOOLS, *GNOME_TOOLS)
 
@@ -138,6 +139,38 @@ class NativeFrame(unittest.TestCase):
         boxes = [g for g in groups if g[0] > OUTER[0] - 90]
         self.assertEqual(len(boxes), 3, "minimise, maximise and close boxes: %s" % groups)
         self.assertTrue(any(g[-1] < OUTER[0] // 2 for g in groups), "the caption")
+
+    def test_scaled_output_on_weston(self):
+        """At an output scale of 2 the window starts (its 479 x 355 fits the
+        output's 640 x 480 of logical pixels, though not its size in device
+        pixels the output's logical size), and shows in twice as many
+        device pixels: the frame drawn by the toolkit at that scale, the
+        client area's picture each pixel a block of 2 x 2 of its colour,
+        never blurred by the compositor's scaling."""
+        compositor = Compositor(scale=2, size=(640, 480))
+        self.addCleanup(compositor.close)
+        self.run_controlled(compositor.env, compositor.runtime)
+        self.assertIn("2", re.findall(r"wl_surface[@#]\d+\.set_buffer_scale\((\d+)\)",
+                                      read(self.log)), "the window's buffers at scale 2")
+        geometry = re.findall(r"set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)", read(self.log))
+        self.assertEqual(tuple(int(v) for v in geometry[-1]), (0, 0) + OUTER, "logical outer size")
+        self.remote("item Действия Показать Круг[1]")
+        client = self.client()
+        shot = compositor.screenshot(os.path.join(SHOTS, "wayland-frame-weston-scale2.png"))
+        window = [(x, y) for y in range(compositor.device[1]) for x in range(compositor.device[0])
+                  if shot.at(x, y) != BACKGROUND]
+        xs, ys = [p[0] for p in window], [p[1] for p in window]
+        left, top = min(xs), min(ys)
+        self.assertEqual((max(xs) - left + 1, max(ys) - top + 1), (2 * OUTER[0], 2 * OUTER[1]),
+                         "outer size in device pixels")
+        ox, oy = left + 2 * client[0], top + 2 * client[1]
+        frame = read_bmp24(os.path.join(FRAMES, FRAME_FILES[0]))
+        for fy, row in enumerate(frame):
+            for fx, colour in enumerate(row):
+                x, y = ox + 2 * (20 + fx), oy + 2 * (20 + fy)
+                block = {shot.at(x + dx, y + dy) for dx in (0, 1) for dy in (0, 1)}
+                if block != {colour}:
+                    self.fail("picture pixel %d,%d shows as %s, not %s" % (fx, fy, block, colour))
 
     def test_on_mutter(self):
         session = Session("mutter")

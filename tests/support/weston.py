@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """A Wayland compositor of its own for a test: weston 10 headless with the
-pixman renderer (no GPU), 1024 x 768, in a session of its own, with
-its screenshooter open to clients (--debug)."""
+pixman renderer (no GPU), 1024 x 768 unless asked (logical pixels: times
+the output scale, 1 unless asked, in device pixels), in a session of its
+own, with its screenshooter open to clients (--debug)."""
 import glob
 import os
 import shutil
@@ -20,7 +21,8 @@ WESTON_TOOLS = ("weston", "weston-screenshooter", CONVERT)
 
 
 class Compositor:
-    def __init__(self):
+    def __init__(self, scale=1, size=SCREEN):
+        self.device = (size[0] * scale, size[1] * scale)
         self.session = Session("veltrano-weston-")
         self.runtime = self.session.runtime
         self.log = open(os.path.join(self.runtime, "weston.log"), "w")
@@ -33,8 +35,8 @@ class Compositor:
         env = self.session.env
         self.weston = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--use-pixman", "--socket=wayland-test",
-             "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--idle-time=0",
-             "--shell=desktop-shell.so", "--debug", "--config=" + config],
+             "--width=%d" % size[0], "--height=%d" % size[1], "--idle-time=0",
+             "--scale=%d" % scale, "--shell=desktop-shell.so", "--debug", "--config=" + config],
             env=env, stdout=self.log, stderr=subprocess.STDOUT)
         socket = os.path.join(self.runtime, "wayland-test")
         end = time.monotonic() + 20
@@ -65,4 +67,4 @@ class Compositor:
             os.makedirs(os.path.dirname(save_as), exist_ok=True)
             shutil.copy(png, save_as)
         shutil.rmtree(work, ignore_errors=True)
-        return Shot(raw)
+        return Shot(raw, self.device[0])

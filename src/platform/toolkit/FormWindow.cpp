@@ -79,11 +79,15 @@ void TFormWindow::Layout() {
 std::string TFormWindow::ScaleRefusal(const std::string& program, const QRect& outer) {
     const QScreen* on = QGuiApplication::screenAt(outer.topLeft());
     if (on == nullptr) on = QGuiApplication::primaryScreen();
-    if (on == nullptr || on->handle() == nullptr || on->devicePixelRatio() == 1.0)
-        return std::string();
-    const double scale = on->devicePixelRatio();
-    // Both in device pixels: the screen's as the display server has it. In
-    // floating point, as a factor can take the size past any integer.
+    if (on == nullptr || on->handle() == nullptr) return std::string();
+    // The toolkit's own scaling alone (QT_SCALE_FACTOR, or its reading of
+    // the screen's DPI on X): a Wayland compositor's output scale is the
+    // platform's, and its screens' geometry is in that scale's logical
+    // pixels already, in which the window's size is too.
+    const double scale = on->devicePixelRatio() / on->handle()->devicePixelRatio();
+    if (std::abs(scale - 1.0) < 1e-9) return std::string();
+    // Both in the platform's pixels: the screen's as the display server has
+    // it. In floating point, as a factor can take the size past any integer.
     const QSize fits = on->handle()->geometry().size();
     const double width = outer.width() * scale, height = outer.height() * scale;
     if (scale < kSmallestScale)

@@ -13,6 +13,13 @@
 #include <QShortcut>
 #include <QWindow>
 
+#if defined(VELTRANO_WAYLAND_TILING)
+// Private: xdg_toplevel's tiled states reach a client only through the
+// toolkit's Wayland window (Qt 6.8 on), which takes the configure events
+// itself and reports them in no public interface.
+#include <QtWaylandClient/private/qwaylandwindow_p.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -184,8 +191,9 @@ TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
     // Alt+Space for nothing of its own (kwin binds Alt+F3; weston nothing).
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), window_);
     menuKey->setContext(Qt::WindowShortcut);
-    connect(menuKey, &QShortcut::activated, this,
-            [this] { menu_.Show(QPoint(border_, border_ + (isVisible() ? height() : 0))); });
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        menu_.Show(QPoint(borders_.left(), borders_.top() + (isVisible() ? height() : 0)));
+    });
     // The cursor shows the edge to resize by.
     setMouseTracking(true);
     window_->setMouseTracking(true);
@@ -194,22 +202,53 @@ TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
 }
 
 void TWaylandTitleBar::PlaceInWindow() {
-    setGeometry(border_, border_, std::max(1, window_->width() - 2 * border_), height());
+    setGeometry(borders_.left(), borders_.top(),
+                std::max(1, window_->width() - borders_.left() - borders_.right()), height());
 }
 
 // Maximised or fullscreen, the window meets the screen's edges: no border
-// there; fullscreen, no bar either.
+// there; fullscreen, no bar either. Tiled, it meets the screen or another
+// window along the tiled edges: no border along those.
 void TWaylandTitleBar::FitState() {
     const Qt::WindowStates states = window_->windowState();
     const bool fullScreen = states.testFlag(Qt::WindowFullScreen);
     border_ = fullScreen || states.testFlag(Qt::WindowMaximized) ? 0 : normalBorder_;
+    borders_ =
+        QMargins(tiled_ & Qt::LeftEdge ? 0 : border_, tiled_ & Qt::TopEdge ? 0 : border_,
+                 tiled_ & Qt::RightEdge ? 0 : border_, tiled_ & Qt::BottomEdge ? 0 : border_);
     if (fullScreen == !isHidden()) setVisible(!fullScreen);
-    window_->setContentsMargins(border_, border_ + (fullScreen ? 0 : height()), border_, border_);
+    window_->setContentsMargins(borders_.left(), borders_.top() + (fullScreen ? 0 : height()),
+                                borders_.right(), borders_.bottom());
     PlaceInWindow();
     if (auto* maximise = static_cast<TBox*>(maximise_))
         maximise->SetGlyph(window_->isMaximized() ? Glyph::Restore : Glyph::Maximise,
                            window_->isMaximized() ? msg::kRestoreBox : msg::kMaximiseBox);
     window_->update();
+}
+
+void TWaylandTitleBar::FitTiling(Qt::Edges tiled) {
+    if (tiled == tiled_) return;
+    tiled_ = tiled;
+    FitState();
+}
+
+Qt::Edges TWaylandTitleBar::ToolkitTiling() const {
+    Qt::Edges edges;
+#if defined(VELTRANO_WAYLAND_TILING)
+    using QtWaylandClient::QWaylandWindow;
+    QWindow* handle = window_->windowHandle();
+    const auto* wayland =
+        handle != nullptr ? dynamic_cast<const QWaylandWindow*>(handle->handle()) : nullptr;
+    if (wayland == nullptr) return tiled_;  // another platform: as told
+    const QWaylandWindow::ToplevelWindowTilingStates states = wayland->toplevelWindowTilingStates();
+    if (states & QWaylandWindow::WindowTiledLeft) edges |= Qt::LeftEdge;
+    if (states & QWaylandWindow::WindowTiledTop) edges |= Qt::TopEdge;
+    if (states & QWaylandWindow::WindowTiledRight) edges |= Qt::RightEdge;
+    if (states & QWaylandWindow::WindowTiledBottom) edges |= Qt::BottomEdge;
+#else
+    edges = tiled_;
+#endif
+    return edges;
 }
 
 // Never so small that the bar loses its boxes and a little of the caption,
@@ -283,7 +322,9 @@ Qt::Edges TWaylandTitleBar::EdgesAt(const QPoint& p) const {
         edges |= Qt::TopEdge;
     if (p.y() >= h - band || (p.y() >= h - reach && (p.x() < band || p.x() >= w - band)))
         edges |= Qt::BottomEdge;
-    return edges;
+    // Along a tiled edge the window's neighbour, or the screen's edge, is
+    // there: a press belongs to the window's parts.
+    return edges & ~tiled_;
 }
 
 bool TWaylandTitleBar::Pointer(const QMouseEvent& event, const QPoint& inWindow) {
@@ -336,7 +377,15 @@ bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
             KeepUsable();
             WatchEdges();
             break;
-        case QEvent::Resize: PlaceInWindow(); break;
+        case QEvent::Resize:
+            // A configure that tiles or untiles the window comes with a new
+            // size as a rule, and the toolkit sends no event of its own for it.
+            if (const Qt::Edges tiled = ToolkitTiling(); tiled != tiled_) {
+                FitTiling(tiled);
+            } else {
+                PlaceInWindow();
+            }
+            break;
         case QEvent::WindowTitleChange: update(); break;
         case QEvent::ActivationChange:
             // The bar, its boxes and the border dim together.
@@ -344,17 +393,20 @@ bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
             for (QWidget* w : findChildren<QWidget*>()) w->update();
             update();
             break;
-        case QEvent::WindowStateChange: FitState(); break;
+        case QEvent::WindowStateChange:
+            tiled_ = ToolkitTiling();
+            FitState();
+            break;
         case QEvent::Paint: {
-            if (border_ == 0) break;
+            if (borders_.isNull()) break;
             // The border: the window's own pixels outside its contents.
             QPainter painter(window_);
             const QColor colour = LookOf(palette(), window_->isActiveWindow()).border;
             const int w = window_->width(), h = window_->height();
-            painter.fillRect(0, 0, w, border_, colour);
-            painter.fillRect(0, h - border_, w, border_, colour);
-            painter.fillRect(0, 0, border_, h, colour);
-            painter.fillRect(w - border_, 0, border_, h, colour);
+            painter.fillRect(0, 0, w, borders_.top(), colour);
+            painter.fillRect(0, h - borders_.bottom(), w, borders_.bottom(), colour);
+            painter.fillRect(0, 0, borders_.left(), h, colour);
+            painter.fillRect(w - borders_.right(), 0, borders_.right(), h, colour);
             break;
         }
         case QEvent::MouseMove:

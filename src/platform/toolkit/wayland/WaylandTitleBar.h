@@ -40,9 +40,16 @@ public:
     // The border's width now: none where the window meets the screen's
     // edges (maximised, fullscreen).
     int Border() const { return border_; }
+    // The border on each edge: none on the edges the compositor tiles
+    // against the screen or other windows.
+    QMargins Borders() const { return borders_; }
     // The edges a press at `p` in the window resizes it by; none
-    // maximised or fullscreen.
+    // maximised or fullscreen, nor along a tiled edge.
     Qt::Edges EdgesAt(const QPoint& p) const;
+    // Fits the frame to the edges the compositor says are tiled, as it does
+    // by itself from the toolkit's report of them where the toolkit has one
+    // (Qt 6.8 on).
+    void FitTiling(Qt::Edges tiled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +69,8 @@ private:
     void WatchEdges();
     void PlaceInWindow();
     void FitState();
+    // The tiled edges as the toolkit last heard them, if it tells.
+    Qt::Edges ToolkitTiling() const;
     void KeepUsable();
     void ToggleMaximised();
 
@@ -69,6 +78,8 @@ private:
     bool sizeable_;
     int normalBorder_;
     int border_;
+    QMargins borders_;
+    Qt::Edges tiled_;
     TWaylandWindowMenu menu_;
     QAbstractButton* minimise_ = nullptr;
     QAbstractButton* maximise_ = nullptr;
