@@ -10,14 +10,13 @@
 #
 #   tools/testbed.sh [WORK_DIR]    (default build/testbed)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-work="$(mkdir -p "${1:-$root/build/testbed}" && cd "${1:-$root/build/testbed}" && pwd)"
-mirror="${VELTRANO_MIRROR:-http://deb.debian.org/debian}"
-
 if [ "$(id -u)" != 0 ] || [ "$(awk '{print $2, $3}' /proc/self/uid_map)" != "0 4294967295" ]; then
     echo "SKIPPED: the clean testbed is a chroot with mounts of its own, which needs root"
     exit 77
 fi
+root="$(cd "$(dirname "$0")/.." && pwd)"
+work="$(mkdir -p "${1:-$root/build/testbed}" && cd "${1:-$root/build/testbed}" && pwd)"
+mirror="${VELTRANO_MIRROR:-http://deb.debian.org/debian}"
 release="$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)"
 
 # The package from the working tree's files (git's list, their contents now).
@@ -77,6 +76,6 @@ for name in root user; do
     echo "-- as $name:"
     cat "$work/out-$name/summary" 2>/dev/null || tail -30 "$work/$name.log"
     # What a test skipped shows with its reason (tests/support/needs.py).
-    grep -h "^SKIPPED" "$work/out-$name"/*-stderr 2>/dev/null || true
+    grep -ho "SKIPPED: .*" "$work/out-$name"/*-stderr 2>/dev/null || true
 done
 exit "$status"
