@@ -41,6 +41,8 @@ BACKGROUND = (0x10, 0x20, 0x30)  # weston's, as tests/support/weston.py sets it
 MENU_BAR_ALONE = 19
 # The program's own window menu, where the compositor draws none.
 OWN_MENU = ["Свернуть", "Развернуть", "Закрыть"]
+# Whether the build reads the tiled states from the toolkit (CMake says).
+TILED_STATES = os.environ.get("VELTRANO_TILED_STATES") == "1"
 
 
 class NativeFrame(unittest.TestCase):
@@ -250,6 +252,32 @@ class NativeFrame(unittest.TestCase):
                 # the maximised size, leaving fullscreen entered from it).
                 self.assertEqual(wait_for(lambda: (lambda c: c[:2] == normal[:2] and c)(
                     self.client()), 10)[:2], normal[:2], "the frame as before")
+
+    def test_tiled_on_kwin(self):
+        """Quick-tiled to the screen's left half (tiled left, top and
+        bottom): where the build reads the tiled states (Qt 6.8 on), no
+        border along those edges, the client area at the window's left edge
+        and right under the title bar's top; else the border as before."""
+        session = Session("kwin")
+        self.addCleanup(session.close)
+        self.run_controlled(session.env, session.runtime)
+        normal = self.client()
+        border = normal[0]
+        session.kwin_script("workspace.slotWindowQuickTileLeft();\n")
+        # Tiled, the window is the screen's left half, all its height.
+        self.assertEqual(wait_for(lambda: self.requests_tiled_size(), 10), "640, 1024")
+        if TILED_STATES:
+            expected = [0, normal[1] - border]
+        else:
+            expected = normal[:2]
+        self.assertEqual(wait_for(lambda: (lambda c: c[:2] == expected and c)(self.client()),
+                                  10)[:2], expected, "the frame tiled")
+
+    def requests_tiled_size(self):
+        """The last size the compositor configured the toplevel to, once it
+        is the screen's left half."""
+        sizes = re.findall(r"xdg_toplevel[@#]\d+\.configure\((\d+, \d+),", read(self.log))
+        return sizes and sizes[-1] == "640, 1024" and sizes[-1]
 
     def client(self):
         """The client area's place and size in the window: [x, y, w, h]."""

@@ -97,28 +97,32 @@ class Session:
     def kwin_windows(self):
         """kwin's own idea of each window: (caption, frame geometry, buffer
         geometry), each geometry (x, y, width, height), by a kwin script."""
-        script = os.path.join(self.runtime, "windows.js")
-        out = os.path.join(self.runtime, "windows-%d" % time.monotonic_ns())
+        # kwin 6 calls them windows, 5 clients.
+        self.kwin_script("var cs = workspace.windowList ? workspace.windowList()"
+                         " : workspace.clientList();\n"
+                         "for (var i = 0; i < cs.length; ++i) {\n"
+                         "  var c = cs[i], f = c.frameGeometry, b = c.bufferGeometry;\n"
+                         "  print('window ' + JSON.stringify([c.caption, [f.x, f.y, f.width,"
+                         " f.height], [b.x, b.y, b.width, b.height]]));\n"
+                         "}\n")
+        return [tuple(json.loads(line.split("window ", 1)[1]))
+                for line in read(self.log).splitlines() if line.startswith("js: window ")]
+
+    def kwin_script(self, text):
+        """Runs the kwin script `text` (its print()s go to the log as
+        "js: ...")."""
+        name = "script-%d" % time.monotonic_ns()
+        script = os.path.join(self.runtime, name + ".js")
         with open(script, "w") as f:
-            # kwin 6 calls the list windowList; kwin 5 clientList.
-            f.write("var cs = workspace.windowList ? workspace.windowList()"
-                    " : workspace.clientList();\n"
-                    "for (var i = 0; i < cs.length; ++i) {\n"
-                    "  var c = cs[i], f = c.frameGeometry, b = c.bufferGeometry;\n"
-                    "  print('window ' + JSON.stringify([c.caption, [f.x, f.y, f.width, f.height],"
-                    " [b.x, b.y, b.width, b.height]]));\n"
-                    "}\n")
+            f.write(text)
         env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=self.bus)
         subprocess.run(["dbus-send", "--session", "--dest=org.kde.KWin", "--print-reply",
                         "/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script,
-                        "string:" + os.path.basename(out)], env=env, check=True,
-                       capture_output=True)
+                        "string:" + name], env=env, check=True, capture_output=True)
         subprocess.run(["dbus-send", "--session", "--dest=org.kde.KWin", "--print-reply",
                         "/Scripting", "org.kde.kwin.Scripting.start"], env=env, check=True,
                        capture_output=True)
         time.sleep(0.5)
-        return [tuple(json.loads(line.split("window ", 1)[1]))
-                for line in read(self.log).splitlines() if line.startswith("js: window ")]
 
     def close(self):
         stop_group(self.process)

@@ -20,6 +20,15 @@ TWaylandClientPresenter::TWaylandClientPresenter(QWidget& client, TSurface& surf
 TWaylandClientPresenter::~TWaylandClientPresenter() = default;
 
 void TWaylandClientPresenter::Painting() {
+    // Scaled since (another output's scale, or the output's changed), the
+    // compositor would stretch the subsurface's pixels, blurred: the
+    // toolkit's painting from now on, which the toolkit repaints whole at
+    // the new scale.
+    if (presenter_ && client_.devicePixelRatioF() != 1.0) {
+        presenter_.reset();
+        untried_ = false;
+        client_.update();
+    }
     if (untried_ && !presenter_) Start();
 }
 
