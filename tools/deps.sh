@@ -56,7 +56,7 @@ if [[ "${1:-}" == "--test" ]]; then
                imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev debhelper
                git dbus dbus-x11 mutter kwin-x11 kwin-style-breeze metacity xfwm4 x11-xserver-utils weston
                xwayland clang-format clang-tidy flake8 shellcheck
-               qt6-wayland wayland-protocols fluxbox fvwm3 twm kwin-wayland)
+               qt6-wayland wayland-protocols fluxbox fvwm3 twm kwin-wayland libglib2.0-bin)
     # The sanitizers' and the fuzzer's runtime goes with the clang the suite
     # has: clang 1:19.0-63 takes libclang-rt-19-dev.
     clang_version="$(version_of clang)"

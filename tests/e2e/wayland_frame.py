@@ -174,6 +174,32 @@ class NativeFrame(unittest.TestCase):
                 if block != {colour}:
                     self.fail("picture pixel %d,%d shows as %s, not %s" % (fx, fy, block, colour))
 
+    def test_scale_changed_on_mutter(self):
+        """Shown at scale 1 with the client area's own subsurface; the
+        monitor's scale made 2 under it: where the toolkit takes the new
+        scale (Qt 6.4 keeps the window at 1 until it changes screens), the
+        subsurface goes and the toolkit paints the client area at it, as the
+        compositor would stretch the subsurface's pixels, blurred."""
+        session = Session("mutter", screen=(2560, 2048))
+        self.addCleanup(session.close)
+        self.run_controlled(session.env, session.runtime)
+        subsurface = wait_for(lambda: re.findall(r"-> (wl_subsurface[@#]\d+)\.set_position",
+                                                 read(self.log)), 10)[0]
+        before = len(read(self.log))
+        session.mutter_scale(2)
+        wait_for(lambda: re.search(r"wl_output[@#]\d+\.scale\(2\)", read(self.log)[before:]),
+                 10)
+        # The window's buffers at scale 2, whole (buffer scale) or
+        # fractional (a preferred scale of 240/120).
+        rescaled = r"set_buffer_scale\(2\)|preferred_scale\(240\)"
+        end = time.monotonic() + 5
+        while time.monotonic() < end and not re.search(rescaled, read(self.log)[before:]):
+            time.sleep(0.1)
+        self.assertEqual(self.remote("state"), "state normal", "the program goes on")
+        after = read(self.log)[before:]
+        self.assertEqual(subsurface + ".destroy()" in after, bool(re.search(rescaled, after)),
+                         "the subsurface gone exactly where the window is rescaled")
+
     def test_on_mutter(self):
         session = Session("mutter")
         self.addCleanup(session.close)

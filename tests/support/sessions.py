@@ -18,7 +18,7 @@ import zlib
 from displays import xwayland_in_range
 from xdriver import SCREEN, X_TOOLS, Display, Shot, stop_group, wait_for
 
-SESSION_TOOLS = ("dbus-run-session", "dbus-send", "mutter", "kwin_wayland", "Xwayland")
+SESSION_TOOLS = ("dbus-run-session", "dbus-send", "gdbus", "mutter", "kwin_wayland", "Xwayland")
 GNOME_TOOLS = ("dbus-run-session", "mutter", "Xwayland", *X_TOOLS)
 SOCKET = "wayland-test"
 
@@ -107,6 +107,22 @@ class Session:
                          "}\n")
         return [tuple(json.loads(line.split("window ", 1)[1]))
                 for line in read(self.log).splitlines() if line.startswith("js: window ")]
+
+    def mutter_scale(self, scale):
+        """Gives mutter's monitor the scale `scale` (one it supports), as
+        the desktop's display settings do, for this session."""
+        env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=self.bus)
+        call = ["gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig",
+                "--object-path", "/org/gnome/Mutter/DisplayConfig", "--method"]
+        state = subprocess.run(call + ["org.gnome.Mutter.DisplayConfig.GetCurrentState"],
+                               env=env, check=True, capture_output=True, text=True).stdout
+        serial = re.match(r"\(uint32 (\d+),", state).group(1)
+        connector, mode = re.search(r"\(\('([^']+)'[^)]*\), \[\('([^']+)'", state).groups()
+        # 1: temporarily, as a test wants it.
+        subprocess.run(call + ["org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig", serial, "1",
+                               "[(0, 0, %s, 0, true, [('%s', '%s', @a{sv} {})])]"
+                               % (float(scale), connector, mode), "{}"],
+                       env=env, check=True, capture_output=True)
 
     def kwin_script(self, text):
         """Runs the kwin script `text` (its print()s go to the log as
