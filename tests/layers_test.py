@@ -46,6 +46,17 @@ FORBIDDEN = [
     ("frames/", "app/Unit1."),
 ]
 
+# Inside the toolkit, each display server's code keeps to its folder:
+# neither reaches the other, and of the rest of the toolkit only the doors
+# include them (the probe, which reaches a display before the toolkit
+# starts, and the window drivers' factory), so that a change to one server,
+# or a new one, touches its own files. The server is told from the toolkit's
+# platform name at the factory alone.
+DRIVERS = ["platform/toolkit/x/", "platform/toolkit/wayland/"]
+DRIVER_DOOR = "platform/toolkit/DisplayServer.cpp"
+DOORS = [DRIVER_DOOR, "platform/toolkit/DisplayProbe.cpp"]
+PLATFORM_NAME = re.compile(r"\bplatformName\s*\(")
+
 # The toolkit and the display servers' libraries, and where they may appear.
 SYSTEM = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|xcb/.*|X11/.*|wayland-.*)$")
 SYSTEM_ALLOWED = ["platform/toolkit/"]
@@ -84,6 +95,15 @@ def problems(files):
             for low, high in FORBIDDEN:
                 if path.startswith(low) and name.startswith(high):
                     found.append('%s: must not include "%s"' % (path, name))
+            driver = next((d for d in DRIVERS if name.startswith(d)), None)
+            own = next((d for d in DRIVERS if path.startswith(d)), None)
+            if (driver is not None and own != driver and path not in DOORS and
+                    path.startswith("platform/toolkit/")):
+                found.append('%s: reaches the driver "%s", which only %s and %s may' %
+                             (path, name, driver, " and ".join(DOORS)))
+        if (path.startswith("platform/toolkit/") and path != DRIVER_DOOR and
+                PLATFORM_NAME.search(text)):
+            found.append("%s: asks the platform's name, which only %s may" % (path, DRIVER_DOOR))
     return found
 
 
@@ -107,7 +127,8 @@ class Layers(unittest.TestCase):
 
     def test_every_kind_of_breach_is_caught(self):
         base = {"bmp/BmpReader.h": "", "platform/Surface.h": "", "platform/Form.h": "",
-                "platform/toolkit/ClientArea.h": "", "app/Unit1.h": ""}
+                "platform/toolkit/ClientArea.h": "", "app/Unit1.h": "",
+                "platform/toolkit/x/XFrame.h": "", "platform/toolkit/wayland/WaylandTitleBar.h": ""}
         cases = [
             ("bmp/Decode.cpp", '#include "platform/Surface.h"\n', "reaches up"),
             ("platform/Surface.cpp", '#include "platform/Form.h"\n', "reaches up"),
@@ -117,6 +138,15 @@ class Layers(unittest.TestCase):
             ("bmp/Decode.cpp", "#include <xcb/xcb.h>\n", "only"),
             ("platform/Form.cpp", '#include "Surface.h"\n', "not spelled"),
             ("elsewhere/x.cpp", "", "in no layer"),
+            ("platform/toolkit/FormWindow.cpp",
+             '#include "platform/toolkit/x/XFrame.h"\n', "only platform/toolkit/x/"),
+            ("platform/toolkit/x/XWindowDriver.cpp",
+             '#include "platform/toolkit/wayland/WaylandTitleBar.h"\n', "reaches the driver"),
+            ("platform/toolkit/wayland/WaylandPresenter.cpp",
+             '#include "platform/toolkit/x/XFrame.h"\n', "reaches the driver"),
+            ("platform/toolkit/MessageBox.cpp",
+             "if (QGuiApplication::platformName() == x)\n", "platform's name"),
+            ("platform/toolkit/x/XFrame.cpp", "qGuiApp->platformName ();\n", "platform's name"),
         ]
         for path, text, what in cases:
             with self.subTest(path=path, text=text):
@@ -135,6 +165,15 @@ class Layers(unittest.TestCase):
         self.assertEqual(problems(dict(base, **{"platform/toolkit/QtWindow.cpp":
                                                 '#include "platform/Surface.h"\n'
                                                 '#include <QWidget>\n'})), [])
+        # A driver reaches its own folder and the toolkit's common part; the
+        # door reaches every driver and asks the platform's name.
+        drivers = dict(base, **{"platform/toolkit/x/XWindowDriver.cpp":
+                                '#include "platform/toolkit/x/XFrame.h"\n'
+                                '#include "platform/toolkit/ClientArea.h"\n',
+                                DRIVER_DOOR: '#include "platform/toolkit/x/XFrame.h"\n'
+                                '#include "platform/toolkit/wayland/WaylandTitleBar.h"\n'
+                                "QGuiApplication::platformName();\n"})
+        self.assertEqual(problems(drivers), [])
 
 
 if __name__ == "__main__":

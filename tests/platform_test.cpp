@@ -7,8 +7,11 @@
 #include "platform/Text.h"
 #include "platform/Timers.h"
 #include "platform/UserTexts.h"
+#include "platform/toolkit/ClientPresenter.h"
+#include "platform/toolkit/DisplayServer.h"
 #include "platform/toolkit/StartAhead.h"
-#include "platform/toolkit/XFrame.h"
+#include "platform/toolkit/WindowDriver.h"
+#include "platform/toolkit/x/XFrame.h"
 #include "support/bmp_builder.h"
 #include "support/qt_support.h"
 #include "support/temp_dir.h"
@@ -19,6 +22,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -488,6 +492,42 @@ TEST(FramePlacement, FrameFromTheWindowTree) {
         SCOPED_TRACE(c.client.x);
         EXPECT_EQ(FrameAround(c.frame, c.client), c.extents);
     }
+}
+
+// The toolkit's platform names: X by one, Wayland by every plugin of its
+// family, anything else placed and framed by the toolkit.
+TEST(DisplayServer, EachPlatformNameTellsItsServer) {
+    using TKind = TDisplayServer::TKind;
+    const struct {
+        const char* platform;
+        TKind server;
+    } cases[] = {{"xcb", TKind::kX},
+                 {"wayland", TKind::kWayland},
+                 {"wayland-egl", TKind::kWayland},
+                 {"offscreen", TKind::kOther},
+                 {"minimal", TKind::kOther},
+                 {"vnc", TKind::kOther},
+                 {"", TKind::kOther}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform);
+        EXPECT_EQ(TDisplayServer::Of(QString::fromLatin1(c.platform)), c.server);
+    }
+}
+
+// Offscreen, as these tests run: the toolkit frames the window and places it
+// where it is told, and its client area is repainted by the toolkit.
+TEST(WindowDriver, OffscreenTheToolkitPlacesFramesAndPaints) {
+    ASSERT_EQ(TDisplayServer::Current(), TDisplayServer::TKind::kOther);
+    QWidget window;
+    const std::unique_ptr<TWindowDriver> driver = TDisplayServer::WindowDriver(window);
+    EXPECT_FALSE(driver->Frame(true, true));
+    EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
+    driver->PlaceOuter(QRect(31, 47, 333, 222));
+    EXPECT_EQ(window.pos(), QPoint(31, 47));
+    EXPECT_EQ(window.size(), QSize(333, 222));
+    TSurface surface(50, 40, 0xFFFFFF);
+    QWidget client(&window);
+    EXPECT_EQ(driver->Presenter(client, surface), nullptr);
 }
 
 }  // namespace

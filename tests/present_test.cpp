@@ -5,7 +5,7 @@
 // holds under our id is never shown. Run in an X server of its own
 // (tests/support/in_xvfb.py), as root: the test makes an IPC namespace.
 #include "platform/Surface.h"
-#include "platform/toolkit/XImagePutter.h"
+#include "platform/toolkit/x/XImagePutter.h"
 #include "support/presenter_drawing.h"
 
 #include <xcb/xcb.h>

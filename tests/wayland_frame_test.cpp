@@ -4,7 +4,7 @@
 // no compositor draws one; its minimum size and how it follows the window's
 // states. Under a compositor: tests/e2e/wayland_frame.py.
 #include "platform/UserTexts.h"
-#include "platform/toolkit/WaylandTitleBar.h"
+#include "platform/toolkit/wayland/WaylandTitleBar.h"
 
 #include <QAbstractButton>
 #include <QAction>

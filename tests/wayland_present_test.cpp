@@ -4,7 +4,7 @@
 // compositor's screenshot then shows, beside the window it belongs to, and
 // no buffer the compositor holds is ever written.
 #include "platform/Surface.h"
-#include "platform/toolkit/WaylandPresenter.h"
+#include "platform/toolkit/wayland/WaylandPresenter.h"
 #include "support/presenter_drawing.h"
 
 #include <qpa/qplatformnativeinterface.h>

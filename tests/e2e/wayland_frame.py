@@ -184,7 +184,7 @@ class NativeFrame(unittest.TestCase):
         scale (Qt 6.4 keeps the window at 1 until it changes screens), the
         subsurface goes and the toolkit paints the client area at it, as the
         compositor would stretch the subsurface's pixels, blurred."""
-        session = Session("mutter", (2560, 2048))
+        session = Session("mutter", screen=(2560, 2048))
         self.addCleanup(session.close)
         self.run_controlled(session.env, session.runtime)
         subsurface = wait_for(lambda: re.findall(r"-> (wl_subsurface[@#]\d+)\.set_position",

@@ -4,6 +4,8 @@
 
 #include "platform/Text.h"
 #include "platform/UserTexts.h"
+#include "platform/toolkit/wayland/WaylandReach.h"
+#include "platform/toolkit/x/XReach.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -15,123 +17,13 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace {
 
 const char* Env(const char* name) { return std::getenv(name); }
-
-bool WaylandSession() {
-    const char* session = Env("XDG_SESSION_TYPE");
-    return session != nullptr && std::strcmp(session, "wayland") == 0;
-}
-
-// The Wayland library's own default when none is named.
-std::string WaylandName() {
-    const char* name = Env("WAYLAND_DISPLAY");
-    return name != nullptr ? name : "wayland-0";
-}
-
-// How the display was reached: not at all, a server without the screen the
-// name asks for (":0.7" on a one-screen server), no answer in time (a
-// stopped server, or one that stopped answering), or as the toolkit needs it.
-enum class XReach { kNone, kNoScreen, kNoAnswer, kReached };
-
-// xcb_connect waits for the server's answer without a limit. It runs on a
-// thread of its own, which is left behind when the answer is late: it
-// closes what it got once the answer comes, if ever.
-xcb_connection_t* ConnectInTime(const std::string& name, int& screen) {
-    struct Attempt {
-        std::mutex lock;
-        std::condition_variable done;
-        bool finished = false, abandoned = false;
-        xcb_connection_t* connection = nullptr;
-        int screen = 0;
-    };
-    auto attempt = std::make_shared<Attempt>();
-    try {
-        std::thread([attempt, name] {
-            int number = 0;
-            xcb_connection_t* connection = xcb_connect(name.c_str(), &number);
-            std::lock_guard<std::mutex> hold(attempt->lock);
-            if (attempt->abandoned) {
-                xcb_disconnect(connection);
-                return;
-            }
-            attempt->connection = connection;
-            attempt->screen = number;
-            attempt->finished = true;
-            attempt->done.notify_one();
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had (an address-space limit): the wait as it was.
-        return xcb_connect(name.c_str(), &screen);
-    }
-    std::unique_lock<std::mutex> hold(attempt->lock);
-    if (!attempt->done.wait_for(hold, std::chrono::seconds(TDisplayProbe::kAnswerSeconds),
-                                [&] { return attempt->finished; })) {
-        attempt->abandoned = true;
-        return nullptr;
-    }
-    screen = attempt->screen;
-    return attempt->connection;
-}
-
-// A reached connection is handed to `kept`, not closed.
-XReach XReachable(const std::string& name, int& screen, void*& kept) {
-    screen = 0;
-    xcb_connection_t* connection = ConnectInTime(name, screen);
-    if (connection == nullptr) return XReach::kNoAnswer;
-    XReach reach = XReach::kNone;
-    const int error = xcb_connection_has_error(connection);
-    if (error == 0)
-        reach = screen >= 0 && screen < xcb_setup_roots_length(xcb_get_setup(connection))
-                    ? XReach::kReached
-                    : XReach::kNoScreen;
-    else if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
-        reach = XReach::kNoScreen;
-    if (reach == XReach::kReached) {
-        kept = connection;
-    } else {
-        xcb_disconnect(connection);
-    }
-    return reach;
-}
-
-// A Wayland display is a socket, by its path or by its name in the
-// user's runtime folder.
-bool WaylandReachable(const std::string& name) {
-    std::string path = name;
-    if (name[0] != '/') {
-        const char* runtime = Env("XDG_RUNTIME_DIR");
-        if (runtime == nullptr || *runtime == 0) return false;
-        path = std::string(runtime) + "/" + name;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool reached =
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return reached;
-}
 
 // The names the platform plugins give themselves in their metadata, as
 // the toolkit reads them: those in the folder named for the run (no
@@ -182,18 +74,18 @@ TDisplayProbe::TDisplayProbe(int argc, char** argv) {
 TDisplayProbe::~TDisplayProbe() { Close(); }
 
 void TDisplayProbe::Close() {
-    if (xConnection_ != nullptr) xcb_disconnect(static_cast<xcb_connection_t*>(xConnection_));
+    TXReach::Close(xConnection_);
     xConnection_ = nullptr;
 }
 
 std::string TDisplayProbe::Unreachable() {
     note_.clear();
+    using XReach = TXReach::TResult;
     XReach x = XReach::kNone;
     bool xTried = false;
     int xScreen = 0;
-    if (!platformGiven_ && (Env("WAYLAND_DISPLAY") != nullptr || WaylandSession()) &&
-        !xDisplay_.empty()) {
-        x = XReachable(xDisplay_, xScreen, xConnection_);
+    if (!platformGiven_ && TWaylandReach::Around() && !xDisplay_.empty()) {
+        x = TXReach::Reach(xDisplay_, kAnswerSeconds, xScreen, xConnection_);
         xTried = true;
         if (x == XReach::kReached) {
             chosen_ = "xcb";
@@ -215,19 +107,20 @@ std::string TDisplayProbe::Unreachable() {
             from = end + 1;
         }
     } else {
-        if (Env("WAYLAND_DISPLAY") != nullptr || WaylandSession()) servers.push_back("wayland");
+        if (TWaylandReach::Around()) servers.push_back("wayland");
         servers.push_back("xcb");
     }
     std::vector<std::string> tried;
     for (const std::string& server : servers) {
-        const std::string name = server == "xcb" ? xDisplay_ : WaylandName();
+        const std::string name = server == "xcb" ? xDisplay_ : TWaylandReach::Name();
         if (name.empty()) continue;
         int screen = xScreen;
         // An X server that did not answer is not waited for twice.
         const XReach reach =
-            server == "xcb"
-                ? (xTried && name == xDisplay_ ? x : XReachable(name, screen, xConnection_))
-                : (WaylandReachable(name) ? XReach::kReached : XReach::kNone);
+            server == "xcb" ? (xTried && name == xDisplay_
+                                   ? x
+                                   : TXReach::Reach(name, kAnswerSeconds, screen, xConnection_))
+                            : (TWaylandReach::Reachable(name) ? XReach::kReached : XReach::kNone);
         if (reach == XReach::kReached) {
             // The X server of a Wayland session that did not answer: the
             // compositor's own protocol instead, said once.

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-// A form's window: its layout, close notice, placement off X and the
-// clearing of a restored window; the menu bar and its keys in MenuBar.cpp,
-// the shortage notice in ShortageNotice.cpp, the placement on X in
-// XPlacement.cpp.
+// A form's window: its layout, close notice and the clearing of a restored
+// window; the menu bar and its keys in MenuBar.cpp, the shortage notice in
+// ShortageNotice.cpp, its frame and placement in its display server's
+// driver (WindowDriver.h).
 #include "platform/toolkit/FormWindow.h"
 
 #include "platform/Surface.h"
 #include "platform/Text.h"
 #include "platform/UserTexts.h"
 #include "platform/toolkit/ClientArea.h"
+#include "platform/toolkit/DisplayServer.h"
 #include "platform/toolkit/MenuBar.h"
 #include "platform/toolkit/QtText.h"
-#include "platform/toolkit/ToolkitMessages.h"
-#include "platform/toolkit/WaylandTitleBar.h"
+#include "platform/toolkit/WindowDriver.h"
 
 // The screen's size in device pixels: QScreen has it only in
 // device-independent pixels, rounded (1024 at the scale factor 1000 is 1),
@@ -30,19 +30,15 @@
 #include <algorithm>
 #include <cmath>
 
-TFormWindow::TFormWindow(TSurface& surface, TColor colour) : surface_(surface), shortage_(this) {
+TFormWindow::TFormWindow(TSurface& surface, TColor colour)
+    : surface_(surface), driver_(TDisplayServer::WindowDriver(*this)), shortage_(this) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    // On Wayland the window draws its own frame, inside its outer size.
-    if (TWaylandTitleBar::Needed()) {
-        setWindowFlag(Qt::FramelessWindowHint);
-        new TWaylandTitleBar(this, true, true);
-        ownFrame_ = true;
-    }
+    ownFrame_ = driver_->Frame(true, true);
     bar_ = new QMenuBar(this);
     bar_->setNativeMenuBar(false);  // inside the window, part of its outer size
     menubar::TakeKeysOn(*bar_);
-    client_ = new TClientArea(this, surface_);
+    client_ = new TClientArea(this, surface_, *driver_);
     SetClientColour(colour);
     // Where the window manager takes Alt+F4 the program never sees it;
     // where none does (no manager, some that bind nothing, Wayland
@@ -52,6 +48,8 @@ TFormWindow::TFormWindow(TSurface& surface, TColor colour) : surface_(surface), 
     altF4->setContext(Qt::WindowShortcut);
     connect(altF4, &QShortcut::activated, this, [this] { close(); });
 }
+
+TFormWindow::~TFormWindow() = default;
 
 bool TFormWindow::HasMenu() const { return !bar_->actions().isEmpty(); }
 
@@ -66,7 +64,7 @@ void TFormWindow::SetClientColour(TColor colour) {
 }
 
 void TFormWindow::Layout() {
-    RemapIfUnbacked();
+    driver_->BeforeLayout();
     // Inside the frame the window draws itself, where it does.
     const QRect inside = contentsRect();
     int barHeight = HasMenu() ? bar_->sizeHint().height() : 0;
@@ -76,29 +74,6 @@ void TFormWindow::Layout() {
                          std::max(0, inside.height() - barHeight));
     shortage_.Resized(surface_.Resize(client_->width(), client_->height()), client_->width(),
                       client_->height());
-}
-
-// On Wayland a window picture the toolkit could not make memory for leaves
-// the window's surface without a buffer, which the compositor takes as the
-// window unmapped; the toolkit goes on committing to it unseen, and the menu
-// bar never shows again. Once the window is smaller than the size that
-// failed, it is mapped anew (hidden and shown), as the protocol asks.
-void TFormWindow::RemapIfUnbacked() {
-    const QSize now = size();
-    if (TToolkitMessages::TakeWaylandBufferFailure() && laidOut_.isValid()) unbacked_ = laidOut_;
-    laidOut_ = now;
-    if (!unbacked_.isValid() ||
-        qint64(now.width()) * now.height() >= qint64(unbacked_.width()) * unbacked_.height())
-        return;
-    unbacked_ = QSize();
-    QMetaObject::invokeMethod(
-        this,
-        [this, now] {
-            if (!isVisible() || size() != now) return;
-            hide();
-            show();
-        },
-        Qt::QueuedConnection);
 }
 
 std::string TFormWindow::ScaleRefusal(const std::string& program, const QRect& outer) {
@@ -124,28 +99,14 @@ std::string TFormWindow::ScaleRefusal(const std::string& program, const QRect& o
 }
 
 void TFormWindow::PlaceOuter(int left, int top, int width, int height) {
-    outer_ = QRect(left, top, width, height);
-    if (PlaceOnX()) return;
-    // A frame of its own is part of the window's size; else the toolkit
-    // tells its frame once the window shows.
-    pendingOuter_ = !ownFrame_;
-    move(left, top);
-    resize(width, height);
+    driver_->PlaceOuter(QRect(left, top, width, height));
 }
 
 void TFormWindow::ShowPlaced(const std::function<void()>& show) {
     // Shown again, the window stays where the user left it.
     const bool first = !mapped_;
     mapped_ = true;
-    if (frame_ && first && !isVisible()) TakeFrameAnswer();
-    if (!frame_ || windowHandle()->devicePixelRatio() == 1.0 || isVisible() || !first) {
-        show();
-        return;
-    }
-    frame_->Alone([&] {
-        show();
-        PlaceX(false);
-    });
+    driver_->ShowPlaced(show, first);
 }
 
 void TFormWindow::resizeEvent(QResizeEvent*) { Layout(); }
@@ -171,36 +132,13 @@ void TFormWindow::changeEvent(QEvent* event) {
 }
 
 bool TFormWindow::event(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::Show: shown_.start(); break;
-        // The frame of its own grew or shrank with the window's state.
-        case QEvent::ContentsRectChange:
-            if (ownFrame_) Layout();
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Expose:
-        case QEvent::WindowActivate:
-            if (frame_) {
-                CheckFrame();
-            } else {
-                AdjustOuter();
-            }
-            break;
-        default: break;
-    }
+    // The frame of its own grew or shrank with the window's state.
+    if (event->type() == QEvent::ContentsRectChange && ownFrame_) Layout();
+    driver_->Event(*event);
     return QWidget::event(event);
 }
 
-void TFormWindow::AdjustOuter() {
-    if (!pendingOuter_ || windowHandle() == nullptr || !shown_.isValid()) return;
-    if (shown_.elapsed() > 3000) {
-        pendingOuter_ = false;
-        return;
-    }
-    QMargins m = windowHandle()->frameMargins();
-    if (m.isNull()) return;
-    pendingOuter_ = false;
-    resize(outer_.width() - m.left() - m.right(), outer_.height() - m.top() - m.bottom());
-    move(outer_.topLeft());
+bool TFormWindow::nativeEvent(const QByteArray& type, void* message, qintptr* result) {
+    driver_->NativeEvent(type, message);
+    return QWidget::nativeEvent(type, message, result);
 }

@@ -4,11 +4,8 @@
 
 #include "platform/Toolkit.h"
 #include "platform/toolkit/ShortageNotice.h"
-#include "platform/toolkit/XFrame.h"
 
-#include <QElapsedTimer>
 #include <QRect>
-#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -18,12 +15,14 @@
 #include <vector>
 
 class TClientArea;
+class TWindowDriver;
 class QMenuBar;
 class TSurface;
 
 class TFormWindow final : public QWidget {
 public:
     TFormWindow(TSurface& surface, TColor colour);
+    ~TFormWindow() override;
 
     QMenuBar* Bar() { return bar_; }
     TClientArea* Client() { return client_; }
@@ -36,17 +35,11 @@ public:
 
     void Layout();
 
-    // Places the window by its outer frame. On X the window manager is asked
-    // which frame it will draw before the window is first mapped, and the
-    // window gets its place and size in device pixels at once, so that the
-    // manager shows it there without moving or resizing it afterwards; once
-    // it is mapped, the frame the manager publishes is checked. Elsewhere the
-    // toolkit places it and the size follows the frame the toolkit tells.
+    // Places the window by its outer frame, as its display server's driver
+    // does it (WindowDriver.h).
     void PlaceOuter(int left, int top, int width, int height);
 
-    // Maps the window through `show`. Scaled, the toolkit writes size hints
-    // of its own as it maps; the window's own follow before the manager
-    // reads them.
+    // Maps the window through `show`, as its driver does it.
     void ShowPlaced(const std::function<void()>& show);
 
     // Scaled (QT_SCALE_FACTOR), a window of the outer rectangle `outer`
@@ -75,40 +68,13 @@ protected:
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // On X, in XPlacement.cpp beside TXFrame.
-    bool PlaceOnX();
-    // `toolkitToo`: the toolkit's own idea of the window set as well. Not
-    // once mapped and scaled: its logical pixels cannot hold an odd device
-    // size, and its resize would show the window a pixel larger until the
-    // window's own follows.
-    void PlaceX(bool toolkitToo = true);
-    void CheckFrame();
-    void AdjustOuter();
-    void RemapIfUnbacked();
-    void TakeFrameAnswer();
-
-    // How long after asking a window manager that lists the frame request
-    // has to answer it before the window maps. Laying the window out takes
-    // 7-20 ms meanwhile; a manager that has shown a window before answers
-    // within 3 ms of the request, one showing its very first window may take
-    // 35 ms and is then corrected for once.
-    static constexpr int kFrameAnswerMs = 10;
-
     TSurface& surface_;
+    std::unique_ptr<TWindowDriver> driver_;  // what depends on the display server
     TShortageNotice shortage_;
-    QSize laidOut_;   // the size the last layout was for
-    QSize unbacked_;  // on Wayland, a size the toolkit could not back
     QMenuBar* bar_;
     TClientArea* client_;
-    QRect outer_;
-    bool pendingOuter_ = false;
     bool ownFrame_ = false;  // a title bar and border of its own, in its size
-    QElapsedTimer shown_;
-    std::unique_ptr<TXFrame> frame_;  // on X
-    TFrameExtents extents_;           // the frame the window is sized for
-    bool frameChecked_ = false;
     bool mapped_ = false;
 };

@@ -2,7 +2,8 @@
 // The message box's layout: wrapping, scrolling, selectable plain text.
 #include "platform/toolkit/MessageBox.h"
 
-#include "platform/toolkit/WaylandTitleBar.h"
+#include "platform/toolkit/DisplayServer.h"
+#include "platform/toolkit/WindowDriver.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -26,15 +27,12 @@ TMessageBox::TMessageBox(const QString& caption, const QString& text, QWidget* o
     : QDialog(owner) {
     // A message box has a title and a close box, nothing to minimise or
     // maximise.
-    // On Wayland it draws them itself: frameless, as the toolkit counts it
+    // Where it draws them itself it is frameless, as the toolkit counts it
     // (the toolkit takes the frameless hint away beside the others).
-    if (TWaylandTitleBar::Needed()) {
-        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        new TWaylandTitleBar(this, false, false);
-    } else {
+    setWindowFlags(Qt::Dialog);
+    if (!TDisplayServer::WindowDriver(*this)->Frame(false, false))
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    }
     setWindowTitle(caption);
     setWindowModality(Qt::ApplicationModal);
     setAccessibleDescription(text);

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/UserTexts.h"
 #include "platform/toolkit/DisplayProbe.h"
+#include "platform/toolkit/DisplayServer.h"
 #include "platform/toolkit/EndSignals.h"
 #include "platform/toolkit/FormWindow.h"
 #include "platform/toolkit/GuardedApplication.h"
@@ -93,6 +94,9 @@ void TQtToolkit::Start(int& argc, char** argv, TApplicationHooks hooks) {
         TGuardedApplication::NoBusOfItsOwn();
         app_ = std::make_unique<TGuardedApplication>(argc, argv);
         TStartRoom::SparePool();
+        // The platform the probe told the toolkit, or the toolkit's own
+        // choice, is now known: each window's driver follows it.
+        TDisplayServer::Choose();
         ahead_ = std::make_unique<TStartAhead>();
     }
     probe_.reset();
@@ -114,6 +118,7 @@ void TQtToolkit::Stop() {
     TGuardedApplication::SetErrorHandler(nullptr);
     TGuardedApplication::SetQuitHandler(nullptr);
     app_.reset();
+    TDisplayServer::Forget();
     TEndSignals::Ended();
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Putting the client area's boxes to its X window, shared or by request.
-#include "platform/toolkit/XImagePutter.h"
+#include "platform/toolkit/x/XImagePutter.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>

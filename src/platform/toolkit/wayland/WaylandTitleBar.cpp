@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/toolkit/WaylandTitleBar.h"
+#include "platform/toolkit/wayland/WaylandTitleBar.h"
 
 #include "platform/UserTexts.h"
 
@@ -129,10 +129,6 @@ private:
 };
 
 }  // namespace
-
-bool TWaylandTitleBar::Needed() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 
 double TWaylandTitleBar::Contrast(const QColor& a, const QColor& b) {
     const double la = Luminance(a), lb = Luminance(b);

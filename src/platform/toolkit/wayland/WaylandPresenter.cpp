@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Presenting the client area on Wayland from shared-memory buffers.
-#include "platform/toolkit/WaylandPresenter.h"
+#include "platform/toolkit/wayland/WaylandPresenter.h"
 
 #include <wayland-client.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The X window manager's frame, asked for and read back, and the placing.
-#include "platform/toolkit/XFrame.h"
+#include "platform/toolkit/x/XFrame.h"
 
 #include <xcb/xcb.h>
 

@@ -9,7 +9,7 @@
 // window menu too where it has one (WaylandWindowMenu.h).
 #pragma once
 
-#include "platform/toolkit/WaylandWindowMenu.h"
+#include "platform/toolkit/wayland/WaylandWindowMenu.h"
 
 #include <QColor>
 #include <QWidget>
@@ -18,9 +18,6 @@ class QAbstractButton;
 
 class TWaylandTitleBar final : public QWidget {
 public:
-    // Whether top-level windows need a frame of their own: on native Wayland.
-    static bool Needed();
-
     // Frames the top-level `window`, which must be frameless
     // (Qt::FramelessWindowHint): the window's contents margins leave room for
     // the bar and the border, so that its size is the outer size.

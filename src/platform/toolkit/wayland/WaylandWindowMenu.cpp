@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/toolkit/WaylandWindowMenu.h"
+#include "platform/toolkit/wayland/WaylandWindowMenu.h"
 
 #include "platform/UserTexts.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // WM_CLASS's class and _GTK_APPLICATION_ID set from the desktop entry's name.
-#include "platform/toolkit/XApplicationId.h"
+#include "platform/toolkit/x/XApplicationId.h"
 
 #include <xcb/xcb.h>
 
