@@ -70,12 +70,8 @@ class NativeFrame(unittest.TestCase):
                 [VELTRANO], cwd=FRAMES, stdout=subprocess.DEVNULL, stderr=err,
                 env=dict(env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client",
                          LD_PRELOAD=REMOTE, REMOTE_CONTROL=self.commands,
-                         # Whole stacks for what is allocated: Qt's Wayland
-                         # objects, kept to the end, come through libwayland,
-                         # whose frames the fast unwinder cannot pass, so the
-                         # leak check would not see them as Qt's.
                          ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
-                         ":verify_asan_link_order=0:fast_unwind_on_malloc=0"))
+                         ":verify_asan_link_order=0"))
         self.addCleanup(self.end, program)
         wait_for(lambda: "ready" in read(self.commands + ".out"), 20)
         wait_for(lambda: "set_window_geometry" in read(self.log), 20)
