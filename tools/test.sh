@@ -86,21 +86,24 @@ trap 'kill -TERM -- "-$fuzz_stage" 2>/dev/null || true
       for s in "${suite_stages[@]}"; do kill -TERM -- "-${s#*:}" 2>/dev/null || true; done' EXIT
 run_suites() {
     local suite s status failed=()
+    # Suite $1 ended with status $2: its log shown, its failure kept.
+    suite_ended() {
+        cat "$root/build/suite-$1.log"
+        (($2 == 0)) || failed+=("$1")
+    }
     if ((!beside)); then
         for suite in "${suites[@]}"; do
             echo "== Debian $suite in its chroot (at ${SECONDS} s)"
             status=0
             suite_stage "$suite" || status=$?
-            cat "$root/build/suite-$suite.log"
-            ((status)) && failed+=("$suite")
+            suite_ended "$suite" "$status"
         done
     fi
     for s in "${suite_stages[@]}"; do
         echo "== Debian ${s%%:*} in its chroot, beside the stages above (at ${SECONDS} s)"
         status=0
         wait "${s#*:}" || status=$?
-        cat "$root/build/suite-${s%%:*}.log"
-        ((status)) && failed+=("${s%%:*}")
+        suite_ended "${s%%:*}" "$status"
     done
     suite_stages=()
     if ((${#failed[@]})); then
