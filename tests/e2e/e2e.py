@@ -494,9 +494,19 @@ class E2E(unittest.TestCase):
                 self.start_main_window(env={"XDG_CURRENT_DESKTOP": "GNOME", "GTK_THEME": gtk_theme,
                                             "QT_QPA_PLATFORMTHEME": "gtk3"})
                 x, y, w, h = self.geo
-                shot = self.display.screenshot(SHOTS + "/theme-%s.png" % theme)
-                bottom = next(py for py in range(y, y + 60)
-                              if all(shot.at(px, py) == WINDOW for px in range(x, x + w)))
+
+                def bar_bottom(shot):
+                    """The first whole row of the window colour below the bar;
+                    None while the window is not painted yet (a loaded
+                    machine, a compositing manager)."""
+                    return next((py for py in range(y, y + 60)
+                                 if all(shot.at(px, py) == WINDOW for px in range(x, x + w))),
+                                None)
+                shot = self.display.settled_screenshot(
+                    lambda shot: (bar_bottom(shot) or y) - y > 14, self.geo,
+                    save_as=SHOTS + "/theme-%s.png" % theme)
+                bottom = bar_bottom(shot)
+                self.assertIsNotNone(bottom, "the window painted below its menu bar")
                 self.assertGreater(bottom - y, 14, "a menu bar in the theme's colours")
                 band = [shot.at(px, py) for py in range(y, bottom) for px in range(x, x + w)]
                 background = max(set(band), key=band.count)

@@ -484,7 +484,13 @@ def menu_bar_items(display, geometry):
         dark = [(px, py) for py in range(y, y + 24) for px in range(x, x + w)
                 if max(shot.at(px, py)) < 110]
         return 0 < len(dark) < w * 24 // 2 and dark
-    dark = text(display.settled_screenshot(text, geometry, 10))
+
+    def whole_bar(shot):
+        """As many items as the menu table lists: a window half painted, or
+        still black at its edges, shows other dark runs that are no item."""
+        dark = text(shot)
+        return dark and len(clusters([p[0] for p in dark], 8)) == len(menu())
+    dark = text(display.settled_screenshot(whole_bar, geometry, 10))
     if not dark:
         raise AssertionError("no menu bar text")
     rows = [p[1] for p in dark]
