@@ -29,8 +29,11 @@ SOURCE = os.path.abspath(sys.argv[1])
 del sys.argv[1:2]
 
 require(*X_TOOLS, "dpkg-buildpackage", "dh", "lintian", "dpkg-deb", "desktop-file-validate",
-        "appstreamcli", "man")
+        "appstreamcli", "man", "readelf", "apt-get")
 DESKTOP_ID = "org.veltrano.Veltrano"
+# What the configure step says of the Wayland frame's tiled edges.
+TILED_EDGES_ON = "-- Wayland frame: tiled edges on, from Qt %s's private Wayland client module"
+TILED_EDGES_OFF = "-- Wayland frame: tiled edges off: VELTRANO_WAYLAND_TILING is OFF"
 
 
 def clean_copy(to, mtime=None):
@@ -67,6 +70,16 @@ def desktop_entry(path):
     parser.optionxform = str
     parser.read(path, encoding="utf-8")
     return parser["Desktop Entry"]
+
+
+def query(*args):
+    return subprocess.run(["dpkg-query", *args], capture_output=True, text=True,
+                          check=True).stdout
+
+
+def owner(library):
+    """The package that installed the shared library `library`."""
+    return query("-S", "*/" + library).splitlines()[0].split(":")[0]
 
 
 def top_release():
@@ -139,10 +152,7 @@ class SourcePackage(unittest.TestCase):
         # Built against the toolkit's private headers: bound to its release.
         # The ABI's name is what the Qt core library's package provides
         # (qt6-base-private-abi since Debian 13); so is the package's name.
-        owner = subprocess.run(["dpkg-query", "-S", "*/libQt6Core.so.6"], capture_output=True,
-                               text=True, check=True).stdout.split(":")[0]
-        provides = subprocess.run(["dpkg-query", "-W", "-f", "${Provides}", owner],
-                                  capture_output=True, text=True, check=True).stdout
+        provides = query("-W", "-f", "${Provides}", owner("libQt6Core.so.6"))
         abi = re.search(r"qt6-base-(?:private-)?abi \(= [^)]+\)", provides).group(0)
         self.assertIn(abi, [d.strip() for d in depends.split(",")])
         for pattern in ["bin/veltrano", "bin/veltrano-frames", "K0.bmp", "K75.bmp",
@@ -153,6 +163,51 @@ class SourcePackage(unittest.TestCase):
             self.installed(pattern)
         self.assertEqual(sorted(os.listdir(os.path.join(self.root, "usr/share/doc/veltrano"))),
                          ["changelog.gz", "copyright"])
+
+    def test_tiled_edges_wherever_qt_reports_them_bound_to_their_abi(self):
+        # Qt 6.8 on (Debian 13 and later) reports a window's tiled edges
+        # through its private Wayland client module, which the Build-Depends
+        # bring wherever Qt is that new: the package built there has them,
+        # and is bound to that library's private ABI as to the core's, by
+        # what its package provides or, where it provides none, by being
+        # built from the core's own source, whose ABI the package has.
+        qt = query("-W", "-f", "${Version}", "qt6-base-private-dev")
+        tiled = subprocess.run(["dpkg", "--compare-versions", qt, "ge", "6.8"]).returncode == 0
+        with open(self.build_log, encoding="utf-8", errors="replace") as f:
+            said = [line for line in f.read().splitlines()
+                    if line.startswith("-- Wayland frame: ")]
+        dynamic = subprocess.run(["readelf", "-d", self.installed("bin/veltrano")],
+                                 capture_output=True, text=True, check=True).stdout
+        self.assertEqual("[libQt6WaylandClient.so.6]" in dynamic, tiled, dynamic)
+        depends = [d.strip() for d in subprocess.run(
+            ["dpkg-deb", "-f", self.deb, "Depends"], capture_output=True, text=True,
+            check=True).stdout.split(",")]
+        bound = [d for d in depends if d.startswith("qt6-waylandclient-private-abi")]
+        if not tiled:
+            self.assertEqual(said, [TILED_EDGES_OFF])
+            self.assertEqual(bound, [])
+            return
+        client = owner("libQt6WaylandClient.so.6")
+        release = query("-W", "-f", "${source:Upstream-Version}", client)
+        self.assertEqual(said, [TILED_EDGES_ON % re.match(r"[\d.]+", release).group(0)])
+        abi = re.search(r"qt6-waylandclient-private-abi \(= [^)]+\)",
+                        query("-W", "-f", "${Provides}", client))
+        if abi:
+            self.assertEqual(bound, [abi.group(0)])
+        else:
+            source = "${source:Package} ${source:Version}"
+            self.assertEqual(query("-W", "-f", source, client),
+                             query("-W", "-f", source, owner("libQt6Core.so.6")))
+            self.assertEqual(bound, [])
+
+    def test_apt_finds_the_build_dependencies_met(self):
+        # dpkg-buildpackage has checked them with dpkg-checkbuilddeps; apt
+        # reads the alternatives of its own: what it would install for them
+        # is nothing here too.
+        r = subprocess.run(["apt-get", "--simulate", "build-dep", os.path.join(self.a, "veltrano")],
+                           capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"))
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn("\n0 upgraded, 0 newly installed, ", r.stdout)
 
     def test_the_build_runs_every_test_its_dependencies_allow(self):
         # The build with tests (the other is nocheck) has only what the

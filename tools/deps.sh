@@ -50,6 +50,13 @@ available() { installed "$1" || [[ -n "$(version_of "$1")" ]]; }
 
 packages=(build-essential cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev
           libxcb-shm0-dev libwayland-dev fonts-dejavu-core groff-base)
+# Qt 6.8 on reports a Wayland window's tiled edges, through its private
+# Wayland client module: with the Qt the suite has, as the package's
+# Build-Depends say (Debian 12's Qt 6.4 has no such package).
+qt_version="$(version_of qt6-base-private-dev)"
+if [[ -n "$qt_version" ]] && dpkg --compare-versions "$qt_version" ge 6.8; then
+    packages+=(qt6-wayland-private-dev)
+fi
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 clang dpkg-dev
                desktop-file-utils appstream xvfb xauth openbox xdotool x11-utils wmctrl
