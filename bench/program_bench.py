@@ -16,7 +16,10 @@ start-ups alone, start-up to the window being mapped and to its first paint:
 under openbox, under no window manager and under one that never answers the
 frame request (fluxbox), and under every other manager the desktop tests
 run but twm, each in an X server of its own (BENCH_STARTUP_MANAGERS names them; a
-manager not installed is left out). Every program gets the
+manager not installed is left out). Where mutter no longer runs as an X
+window manager (no `mutter --x11`, GNOME 49 on), its row is GNOME's Wayland
+session instead, mutter headless with its Xwayland, where mutter frames the
+programs' X windows ("mutter-xwayland"; said on standard error). Every program gets the
 same D-Bus session bus, as on a desktop: without one, the toolkit would
 start a bus of its own for each start, and leave it behind.
 """
@@ -30,6 +33,7 @@ import sys
 import time
 
 import xdriver
+from sessions import GnomeDisplay, mutter_has_x11_session
 from xdriver import Display, choose
 
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
@@ -44,6 +48,10 @@ STARTUP_MANAGERS = os.environ.get(
 # fluxbox as Debian starts it, where the tests' driver does not know it.
 xdriver.WINDOW_MANAGERS.setdefault("fluxbox", ["fluxbox"])
 PRESENTS = ("shm_put", "put")
+# mutter's row where it has no X11 session: GNOME's Wayland one, on Xwayland.
+MUTTER_XWAYLAND = "mutter-xwayland"
+NO_X11_MUTTER = ("program_bench: this mutter has no X11 session (no --x11): its start-up row is "
+                 "GNOME's Wayland session, the programs on its Xwayland (%s)" % MUTTER_XWAYLAND)
 
 
 def cpu_ns(pid):
@@ -227,10 +235,18 @@ def session_bus():
 
 def start_ups(programs, frames, probe, bus, work, wm):
     """STARTUP_ROUNDS interleaved rounds of start-ups alone under the manager `wm`
-    (None for none), in an X server of its own."""
-    display = Display(wm=wm)
+    (None for none), in an X server of its own; for MUTTER_XWAYLAND, in
+    GNOME's Wayland session, on its Xwayland, with the session's own bus."""
+    if wm == MUTTER_XWAYLAND:
+        display = GnomeDisplay()
+        # Both Qt programs on X, as the others are measured: veltrano takes
+        # the session's X server by itself, a plain Qt program would take
+        # Wayland.
+        display.env["QT_QPA_PLATFORM"] = "xcb"
+    else:
+        display = Display(wm=wm)
+        display.env["DBUS_SESSION_BUS_ADDRESS"] = bus
     display.work = work
-    display.env["DBUS_SESSION_BUS_ADDRESS"] = bus
     try:
         for p in programs:  # the server's and the caches' first start, not counted
             start_up(display, p, frames, probe)
@@ -282,7 +298,12 @@ def main(veltrano, qt_window, xlib_window, probe, frames, out):
         display = None
         by_manager = {}
         for name in STARTUP_MANAGERS:
-            if name == "none" or shutil.which(xdriver.WINDOW_MANAGERS[name][0]):
+            if name == "mutter" and shutil.which("mutter") and not mutter_has_x11_session():
+                print(NO_X11_MUTTER, file=sys.stderr)
+                if shutil.which("Xwayland"):
+                    by_manager[MUTTER_XWAYLAND] = start_ups(programs, frames, probe, address,
+                                                            work, MUTTER_XWAYLAND)
+            elif name == "none" or shutil.which(xdriver.WINDOW_MANAGERS[name][0]):
                 by_manager[name] = start_ups(programs, frames, probe, address, work,
                                              None if name == "none" else name)
         with open(out, "w") as f:

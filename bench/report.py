@@ -178,7 +178,8 @@ lines += ["", "The least disturbed start of each, the fastest of its rounds, to 
 
 # Start-up under each window manager, each in an X server of its own.
 MANAGER_LABELS = {"none": "no window manager", "openbox": "openbox",
-                  "fluxbox": "fluxbox (lists the frame request, never answers)"}
+                  "fluxbox": "fluxbox (lists the frame request, never answers)",
+                  "mutter-xwayland": "mutter (GNOME's Wayland session, on its Xwayland)"}
 STARTUP_GOALS = {"none": 0.9, "openbox": 0.9}
 by_manager = program.get("startup_by_manager", {})
 if by_manager:
