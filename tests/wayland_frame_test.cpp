@@ -469,6 +469,23 @@ TEST(WaylandFrameTest, ResizeBandReachesOutsideTheVisibleFrameWhichAloneIsPainte
     // A press in the band outside belongs to no part of the window.
     QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(2, 200));
     EXPECT_EQ(window.client->presses, 0);
+    // The pointer over the band outside shows the edge it resizes.
+    const struct {
+        QPoint at;
+        Qt::CursorShape shape = Qt::ArrowCursor;
+    } cursors[] = {
+        {{2, 200}, Qt::SizeHorCursor},     {{w - 2, 200}, Qt::SizeHorCursor},
+        {{200, 1}, Qt::SizeVerCursor},     {{200, h - 1}, Qt::SizeVerCursor},
+        {{1, 1}, Qt::SizeFDiagCursor},     {{w - 1, h - 1}, Qt::SizeFDiagCursor},
+        {{w - 1, 1}, Qt::SizeBDiagCursor}, {{1, h - 1}, Qt::SizeBDiagCursor},
+        {{200, 200}, Qt::ArrowCursor},
+    };
+    for (const auto& c : cursors) {
+        QMouseEvent move(QEvent::MouseMove, c.at, window.mapToGlobal(c.at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
+        EXPECT_EQ(window.cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+    }
     // Tiled on the left, nothing to resize by there, outside or in.
     window.bar->FitTiling(Qt::LeftEdge);
     EXPECT_EQ(window.bar->EdgesAt(QPoint(2, 200)), none);
