@@ -10,7 +10,9 @@ border included, is 479 x 355. The client's own protocol log
 window's size; weston's screenshot shows the frame's boxes, kwin its own
 idea of the window. The window menu, the minimum size and the window's
 states are driven through the preloaded remote control
-(tests/support/remote_control.cpp), as a headless compositor has no pointer.
+(tests/support/remote_control.cpp), as a headless compositor has no pointer;
+the band to resize by, which needs the compositor's own press, by the
+pointer of an X server that weston runs in.
 
     wayland_frame.py VELTRANO FRAMES_DIR REMOTE_CONTROL_SO [unittest arguments]
 """
