@@ -275,8 +275,8 @@ class NativeFrame(unittest.TestCase):
         (xdg_toplevel.resize, edges 4 left, 9 top and right); so does one on
         the border; one in the client area does not, nor one outside the
         window where no band lies. The cursor shows the edge first."""
-        # Room beside weston's window of 1024 x 768 for the pointer, which
-        # weston draws while it is in that window.
+        # Room beside weston's window of 1024 x 768 to put the pointer away
+        # from the program's window.
         display = Display(wm=None, screen=(1100, 800))
         self.addCleanup(display.close)
         compositor = Compositor(x_display=display)
@@ -285,11 +285,16 @@ class NativeFrame(unittest.TestCase):
         display.run("xdotool", "mousemove", "1090", "790")
         time.sleep(0.5)
         shot = compositor.screenshot(os.path.join(SHOTS, "wayland-frame-weston-x.png"))
-        window = [(x, y) for y in range(0, 768, 2) for x in range(1024)
-                  if shot.at(x, y) != BACKGROUND]
-        left, top = min(p[0] for p in window), min(p[1] for p in window)
-        right = max(p[0] for p in window)
-        self.assertEqual(right - left + 1, OUTER[0], "nothing drawn in the band outside")
+        # The window's columns and rows: those with more of the window than
+        # the pointer that weston may still draw where it last saw it.
+
+        def window_at(x, y):
+            return shot.at(x, y) != BACKGROUND
+        columns = [x for x in range(1024) if sum(window_at(x, y) for y in range(0, 768, 4)) > 60]
+        rows = [y for y in range(768) if sum(window_at(x, y) for x in range(0, 1024, 4)) > 60]
+        left, right, top = columns[0], columns[-1], rows[0]
+        self.assertEqual((right - left + 1, rows[-1] - top + 1), OUTER,
+                         "nothing drawn in the band outside")
         band = 4 if OUTSIDE else None
         for at, edges in (((left + 60, top + 150), None),
                           ((left + 1, top + 150), 4),
