@@ -35,18 +35,20 @@ protected:
 };
 
 // A top-level window framed as the form's is, with a menu bar and a client
-// area inside the frame.
+// area inside the frame; with a band `outside` the frame, its size holding
+// it, as the toolkit gives it where it keeps the band out of the window's
+// geometry.
 class FramedWindow final : public QWidget {
 public:
-    FramedWindow() {
+    explicit FramedWindow(int outside = 0) {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        bar = new TWaylandTitleBar(this, true, true);
+        bar = new TWaylandTitleBar(this, true, true, outside);
         menuBar = new QMenuBar(this);
         menuBar->setNativeMenuBar(false);
         menuBar->addMenu(QStringLiteral("Действия"));
         menuBar->addAction(QStringLiteral("Выход"));
         client = new Part(this);
-        resize(479, 355);
+        resize(479 + 2 * outside, 355 + 2 * outside);
     }
     int closes = 0;
     TWaylandTitleBar* bar = nullptr;
@@ -383,5 +385,124 @@ TEST(WaylandFrameTest, ResizeBandReachesPastTheBorderOverTheWindowsParts) {
         window.setWindowState(state);
         EXPECT_EQ(window.bar->EdgesAt(QPoint(0, 0)), none);
         EXPECT_EQ(window.bar->EdgesAt(QPoint(window.width() - 1, window.height() - 1)), none);
+    }
+}
+
+TEST(WaylandFrameTest, BandOutsideGoesWithTheBorderInEveryState) {
+    constexpr int kOut = TWaylandTitleBar::kOutside;
+    FramedWindow inside;
+    inside.show();
+    FramedWindow window(kOut);
+    window.show();
+    const int barHeight = window.bar->height();
+    const QMargins all(kOut, kOut, kOut, kOut);
+    // The same frame as without the band, moved in by it; the minimum size
+    // grown by it, so that the one the toolkit asks for stays the frame's.
+    EXPECT_EQ(window.minimumSize(), inside.minimumSize().grownBy(all));
+    const struct {
+        Qt::WindowState state = Qt::WindowNoState;
+        Qt::Edges tiled;
+        QMargins outside;
+    } cases[] = {
+        {Qt::WindowNoState, {}, all},
+        {Qt::WindowNoState, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge, {0, 0, kOut, 0}},
+        {Qt::WindowNoState, Qt::RightEdge, {kOut, kOut, 0, kOut}},
+        {Qt::WindowMaximized, {}, {}},
+        {Qt::WindowFullScreen, {}, {}},
+        {Qt::WindowMaximized, Qt::LeftEdge, {}},
+        {Qt::WindowNoState, {}, all},  // restored: back
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.state) << " tiled " << int(c.tiled));
+        window.bar->FitTiling(c.tiled);
+        window.setWindowState(c.state);
+        const bool shown = c.state != Qt::WindowFullScreen;
+        EXPECT_EQ(window.bar->Outside(), c.outside);
+        const QMargins frame = c.outside + window.bar->Borders();
+        EXPECT_EQ(window.contentsMargins(), frame + QMargins(0, shown ? barHeight : 0, 0, 0));
+        EXPECT_EQ(window.minimumSize(), inside.minimumSize().grownBy(c.outside));
+        if (shown) {
+            EXPECT_EQ(window.bar->pos(), QPoint(frame.left(), frame.top()));
+            EXPECT_EQ(window.childAt(window.width() - 1 - frame.right(), frame.top()),
+                      Boxes(*window.bar).back());
+        }
+    }
+}
+
+TEST(WaylandFrameTest, ResizeBandReachesOutsideTheVisibleFrameWhichAloneIsPainted) {
+    constexpr int kOut = TWaylandTitleBar::kOutside;
+    FramedWindow window(kOut);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int w = window.width(), h = window.height();
+    ASSERT_EQ(QSize(w, h), QSize(479 + 2 * kOut, 355 + 2 * kOut));
+    const Qt::Edges none;
+    // The visible frame is 479 x 355 from (kOut, kOut); the band, from the
+    // window's edge over the band outside and 8 pixels into the frame.
+    const struct {
+        QPoint at;
+        Qt::Edges edges;
+    } cases[] = {
+        {{0, 200}, Qt::LeftEdge},
+        {{kOut - 1, 200}, Qt::LeftEdge},  // outside, next to the frame
+        {{kOut + 7, 200}, Qt::LeftEdge},  // past the border over the client area
+        {{kOut + 8, 200}, none},
+        {{w - 1, 200}, Qt::RightEdge},
+        {{w - kOut - 8, 200}, Qt::RightEdge},
+        {{w - kOut - 9, 200}, none},
+        {{200, 0}, Qt::TopEdge},
+        {{200, kOut + 7}, Qt::TopEdge},  // over the title bar
+        {{200, kOut + 8}, none},
+        {{200, h - 1}, Qt::BottomEdge},
+        {{200, h - kOut - 9}, none},
+        {{0, 0}, Qt::TopEdge | Qt::LeftEdge},
+        {{kOut + 15, 1}, Qt::TopEdge | Qt::LeftEdge},  // a corner reaches along each side
+        {{kOut + 16, 1}, Qt::TopEdge},
+        {{1, kOut + 15}, Qt::TopEdge | Qt::LeftEdge},
+        {{w - 1, h - 1}, Qt::BottomEdge | Qt::RightEdge},
+        {{w - kOut - 16, h - 1}, Qt::BottomEdge | Qt::RightEdge},
+        {{w - 2, 2}, Qt::TopEdge | Qt::RightEdge},
+        {{2, h - 2}, Qt::BottomEdge | Qt::LeftEdge},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window.bar->EdgesAt(c.at), c.edges) << c.at.x() << "," << c.at.y();
+    // A press in the band outside belongs to no part of the window.
+    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(2, 200));
+    EXPECT_EQ(window.client->presses, 0);
+    // The pointer over the band outside shows the edge it resizes.
+    const struct {
+        QPoint at;
+        Qt::CursorShape shape = Qt::ArrowCursor;
+    } cursors[] = {
+        {{2, 200}, Qt::SizeHorCursor},     {{w - 2, 200}, Qt::SizeHorCursor},
+        {{200, 1}, Qt::SizeVerCursor},     {{200, h - 1}, Qt::SizeVerCursor},
+        {{1, 1}, Qt::SizeFDiagCursor},     {{w - 1, h - 1}, Qt::SizeFDiagCursor},
+        {{w - 1, 1}, Qt::SizeBDiagCursor}, {{1, h - 1}, Qt::SizeBDiagCursor},
+        {{200, 200}, Qt::ArrowCursor},
+    };
+    for (const auto& c : cursors) {
+        QMouseEvent move(QEvent::MouseMove, c.at, window.mapToGlobal(c.at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
+        EXPECT_EQ(window.cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+    }
+    // Tiled on the left, nothing to resize by there, outside or in.
+    window.bar->FitTiling(Qt::LeftEdge);
+    EXPECT_EQ(window.bar->EdgesAt(QPoint(2, 200)), none);
+    EXPECT_EQ(window.bar->EdgesAt(QPoint(w - 2, 200)), Qt::RightEdge);
+    window.bar->FitTiling({});
+    // Only the frame is painted: the band outside stays fully transparent,
+    // the border right inside it opaque, as without the band.
+    const QImage image = window.grab().toImage();
+    ASSERT_TRUE(image.hasAlphaChannel());
+    for (const QPoint p : {QPoint(0, 0), QPoint(kOut - 1, 200), QPoint(200, kOut - 1),
+                           QPoint(w - kOut, 200), QPoint(200, h - kOut), QPoint(w - 1, h - 1)})
+        EXPECT_EQ(image.pixelColor(p).alpha(), 0) << p.x() << "," << p.y();
+    for (const QPoint p : {QPoint(kOut, 200), QPoint(w - kOut - 1, 200), QPoint(200, kOut),
+                           QPoint(200, h - kOut - 1)}) {
+        EXPECT_EQ(image.pixelColor(p).alpha(), 255) << p.x() << "," << p.y();
+        EXPECT_EQ(image.pixelColor(p).rgb(),
+                  TWaylandTitleBar::LookOf(window.palette(), window.isActiveWindow()).border.rgb())
+            << p.x() << "," << p.y();
     }
 }

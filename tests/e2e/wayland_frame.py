@@ -10,7 +10,9 @@ border included, is 479 x 355. The client's own protocol log
 window's size; weston's screenshot shows the frame's boxes, kwin its own
 idea of the window. The window menu, the minimum size and the window's
 states are driven through the preloaded remote control
-(tests/support/remote_control.cpp), as a headless compositor has no pointer.
+(tests/support/remote_control.cpp), as a headless compositor has no pointer;
+the band to resize by, which needs the compositor's own press, by the
+pointer of an X server that weston runs in.
 
     wayland_frame.py VELTRANO FRAMES_DIR REMOTE_CONTROL_SO [unittest arguments]
 """
@@ -27,9 +29,9 @@ from frames import FRAME_FILES
 from needs import require
 from sessions import GNOME_TOOLS, SESSION_TOOLS, GnomeDisplay, Session, read
 from weston import WESTON_TOOLS, Compositor
-from xdriver import read_bmp24, wait_for
+from xdriver import X_TOOLS, Display, read_bmp24, wait_for
 
-require(*WESTON_TOOLS, *SESSION_TOOLS, *GNOME_TOOLS)
+require(*WESTON_TOOLS, *SESSION_TOOLS, *GNOME_TOOLS, *X_TOOLS)
 
 VELTRANO, FRAMES, REMOTE = (os.path.abspath(a) for a in sys.argv[1:4])
 SHOTS = os.environ.get("E2E_SHOTS", os.path.join(tempfile.gettempdir(), "e2e-shots"))
@@ -43,6 +45,9 @@ MENU_BAR_ALONE = 19
 OWN_MENU = ["Свернуть", "Развернуть", "Закрыть"]
 # Whether the build reads the tiled states from the toolkit (CMake says).
 TILED_STATES = os.environ.get("VELTRANO_TILED_STATES") == "1"
+# With them, a transparent band of this width to resize by lies around the
+# frame, outside the window's geometry; without, none.
+OUTSIDE = 8 if TILED_STATES else 0
 
 
 class NativeFrame(unittest.TestCase):
@@ -90,6 +95,18 @@ class NativeFrame(unittest.TestCase):
         time.sleep(0.3)
         return text.split(done)[0].strip().splitlines()[-1]
 
+    def geometry(self):
+        """The window's geometry as the program last told the compositor
+        (set_window_geometry): [x, y, w, h] in the surface."""
+        found = re.findall(r"xdg_surface[@#]\d+\.set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)",
+                           read(self.log))
+        return [int(v) for v in found[-1]] if found else None
+
+    def configured(self):
+        """The last size the compositor configured the toplevel to."""
+        sizes = re.findall(r"xdg_toplevel[@#]\d+\.configure\((\d+), (\d+),", read(self.log))
+        return [int(v) for v in sizes[-1]] if sizes else None
+
     def requests(self, name):
         """The arguments of each request `name` of the window's toplevel
         (logged as xdg_toplevel@id, or #id)."""
@@ -106,11 +123,12 @@ class NativeFrame(unittest.TestCase):
         geometry = re.findall(
             r"xdg_surface[@#]\d+\.set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)", log)
         self.assertTrue(geometry, "the window tells its geometry")
-        self.assertEqual(tuple(int(v) for v in geometry[-1]), (0, 0) + OUTER, "outer size")
+        self.assertEqual(tuple(int(v) for v in geometry[-1]), (OUTSIDE, OUTSIDE) + OUTER,
+                         "outer size, past the band outside")
         place = re.findall(r"wl_subsurface[@#]\d+\.set_position\((-?\d+), (-?\d+)\)", log)
         self.assertTrue(place, "the client area is placed in the window")
         x, y = (int(v) for v in place[-1])
-        self.assertGreater(x, 0, "a border left of the client area")
+        self.assertGreater(x, OUTSIDE, "a border left of the client area")
         self.assertGreaterEqual(y - x - MENU_BAR_ALONE, 20, "a title bar above the menu bar")
         # Nothing asks the compositor for a frame of its own on top.
         self.assertNotIn("get_toplevel_decoration", log)
@@ -154,8 +172,7 @@ class NativeFrame(unittest.TestCase):
         self.run_controlled(compositor.env, compositor.runtime)
         self.assertIn("2", re.findall(r"wl_surface[@#]\d+\.set_buffer_scale\((\d+)\)",
                                       read(self.log)), "the window's buffers at scale 2")
-        geometry = re.findall(r"set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)", read(self.log))
-        self.assertEqual(tuple(int(v) for v in geometry[-1]), (0, 0) + OUTER, "logical outer size")
+        self.assertEqual(self.geometry(), [OUTSIDE, OUTSIDE, *OUTER], "logical outer size")
         self.remote("item Действия Показать Круг[1]")
         client = self.client()
         shot = compositor.screenshot(os.path.join(SHOTS, "wayland-frame-weston-scale2.png"))
@@ -213,7 +230,11 @@ class NativeFrame(unittest.TestCase):
         self.assertTrue(windows, "kwin knows the window")
         _, frame, buffer = windows[-1]
         self.assertEqual(tuple(frame[2:]), OUTER, "kwin's outer size of the window")
-        self.assertEqual(frame, buffer, "kwin draws no frame of its own around it")
+        # kwin draws no frame of its own around it: its buffer is the
+        # window's, the band outside and all.
+        x, y, w, h = frame
+        self.assertEqual(buffer, [x - OUTSIDE, y - OUTSIDE, w + 2 * OUTSIDE, h + 2 * OUTSIDE],
+                         "the window's own buffer, framed by nothing else")
 
     def desktops(self):
         """(name, client environment, runtime folder, whether the
@@ -233,16 +254,64 @@ class NativeFrame(unittest.TestCase):
         for name, env, runtime, draws_menu in self.desktops():
             with self.subTest(name):
                 self.run_controlled(env, runtime)
-                self.assertEqual(self.remote("press right 100 12"), "ok")
+                # On the title bar, past the band outside (the menu's place
+                # in the surface).
+                at = (100 + OUTSIDE, 12 + OUTSIDE)
+                self.assertEqual(self.remote("press right %d %d" % at), "ok")
                 asked = self.requests("show_window_menu")
                 if draws_menu:
                     self.assertEqual(len(asked), 1, "the compositor's window menu asked for")
-                    self.assertTrue(asked[0].endswith(", 100, 12"), asked[0])
+                    self.assertTrue(asked[0].endswith(", %d, %d" % at), asked[0])
                     self.assertEqual(self.remote("popup"), "no popup", "no menu of its own")
                     continue
                 self.assertEqual(self.remote("popup"), "popup " + "|".join(OWN_MENU))
                 self.assertEqual(self.remote("popup-item Закрыть"), "ok")
                 self.assertEqual(self.program.wait(10), 0)
+
+    def test_pointer_in_the_band_outside_resizes(self):
+        """weston in a window of an X server, whose pointer xdotool moves: a
+        press just outside the visible frame, in the band outside where it
+        lies there, asks the compositor for a resize from the edge pressed
+        (xdg_toplevel.resize, edges 4 left, 9 top and right); so does one on
+        the border; one in the client area does not, nor one outside the
+        window where no band lies. The cursor shows the edge first."""
+        # Room beside weston's window of 1024 x 768 to put the pointer away
+        # from the program's window.
+        display = Display(wm=None, screen=(1100, 800))
+        self.addCleanup(display.close)
+        compositor = Compositor(x_display=display)
+        self.addCleanup(compositor.close)
+        self.run_controlled(compositor.env, compositor.runtime)
+        display.run("xdotool", "mousemove", "1090", "790")
+        time.sleep(0.5)
+        shot = compositor.screenshot(os.path.join(SHOTS, "wayland-frame-weston-x.png"))
+        # The window's columns and rows: those with more of the window than
+        # the pointer that weston may still draw where it last saw it.
+
+        def window_at(x, y):
+            return shot.at(x, y) != BACKGROUND
+        columns = [x for x in range(1024) if sum(window_at(x, y) for y in range(0, 768, 4)) > 60]
+        rows = [y for y in range(768) if sum(window_at(x, y) for x in range(0, 1024, 4)) > 60]
+        left, right, top = columns[0], columns[-1], rows[0]
+        self.assertEqual((right - left + 1, rows[-1] - top + 1), OUTER,
+                         "nothing drawn in the band outside")
+        band = 4 if OUTSIDE else None
+        for at, edges in (((left + 60, top + 150), None),
+                          ((left + 1, top + 150), 4),
+                          ((left - 4, top + 150), band),
+                          ((right + 3, top - 3), 9 if OUTSIDE else None)):
+            with self.subTest(at=at):
+                before = len(self.requests("resize"))
+                display.run("xdotool", "mousemove", str(at[0]), str(at[1]))
+                time.sleep(0.3)
+                display.run("xdotool", "click", "1")
+                if edges is None:
+                    time.sleep(0.5)
+                    self.assertEqual(self.requests("resize")[before:], [], "no resize")
+                    continue
+                asked = wait_for(lambda: self.requests("resize")[before:], 10)
+                self.assertEqual(len(asked), 1, "one resize")
+                self.assertTrue(asked[0].endswith(", %d" % edges), asked[0])
 
     def test_minimum_size_and_states_as_the_compositor_tells(self):
         """A minimum size asked of the compositor that keeps the title bar
@@ -253,7 +322,10 @@ class NativeFrame(unittest.TestCase):
         for name, env, runtime, _ in self.desktops():
             with self.subTest(name):
                 self.run_controlled(env, runtime)
-                minimum = tuple(int(v) for v in self.remote("minimum").split()[1:])
+                # The window's minimum holds the band outside; the one asked
+                # of the compositor is the geometry's.
+                minimum = tuple(int(v) - 2 * OUTSIDE
+                                for v in self.remote("minimum").split()[1:])
                 self.assertEqual(self.requests("set_min_size")[-1], "%d, %d" % minimum)
                 self.assertGreaterEqual(minimum[0], 120, "the boxes and the menu bar's items")
                 self.assertGreaterEqual(minimum[1], 60, "the title bar and the menu bar")
@@ -272,8 +344,14 @@ class NativeFrame(unittest.TestCase):
                     client = wait_for(lambda: (lambda c: c[0] == 0 and c)(self.client()), 10)
                     self.assertLessEqual(client[1], top_at_most, state)
                     self.assertGreater(client[1], 0, "the menu bar stays")
+                    # No band outside: the geometry is the whole surface,
+                    # of the size configured.
+                    self.assertEqual(wait_for(lambda: (lambda g: g[:2] == [0, 0] and g)(
+                        self.geometry()), 10), [0, 0, *self.configured()], state)
                 self.remote("normal")
                 wait_for(lambda: self.remote("state") == "state normal", 10)
+                self.assertEqual(wait_for(lambda: (lambda g: g[:2] == [OUTSIDE] * 2 and g)(
+                    self.geometry()), 10)[:2], [OUTSIDE] * 2, "the band outside back")
                 # The size is the compositor's to choose (mutter 48 keeps
                 # the maximised size, leaving fullscreen entered from it).
                 self.assertEqual(wait_for(lambda: (lambda c: c[:2] == normal[:2] and c)(
@@ -298,6 +376,10 @@ class NativeFrame(unittest.TestCase):
             expected = normal[:2]
         self.assertEqual(wait_for(lambda: (lambda c: c[:2] == expected and c)(self.client()),
                                   10)[:2], expected, "the frame tiled")
+        # The band outside only on the edge that is not tiled, the right:
+        # the geometry at the surface's left and top, of the tiled size.
+        self.assertEqual(self.geometry(), [0, 0, 640, 1024], "the geometry tiled")
+        self.assertEqual(self.remote("window"), "window %d 1024" % (640 + OUTSIDE))
 
     def requests_tiled_size(self):
         """The last size the compositor configured the toplevel to, once it
@@ -306,8 +388,11 @@ class NativeFrame(unittest.TestCase):
         return sizes and sizes[-1] == "640, 1024" and sizes[-1]
 
     def client(self):
-        """The client area's place and size in the window: [x, y, w, h]."""
-        return [int(v) for v in self.remote("client").split()[1:]]
+        """The client area's place and size in the window's geometry (past
+        the band outside): [x, y, w, h]."""
+        x, y, w, h = (int(v) for v in self.remote("client").split()[1:])
+        at = self.geometry()
+        return [x - at[0], y - at[1], w, h]
 
     def test_wayland_session_with_xwayland_runs_on_x(self):
         """Not asked for a platform, the program takes the session's X server,

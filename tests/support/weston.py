@@ -2,7 +2,9 @@
 """A Wayland compositor of its own for a test: weston 10 headless with the
 pixman renderer (no GPU), 1024 x 768 unless asked (logical pixels: times
 the output scale, 1 unless asked, in device pixels), in a session of its
-own, with its screenshooter open to clients (--debug)."""
+own, with its screenshooter open to clients (--debug). Or, given an X
+display, weston in a window of it, whose seat takes the X server's
+pointer (headless, weston gives its clients no seat)."""
 import glob
 import os
 import shutil
@@ -21,7 +23,7 @@ WESTON_TOOLS = ("weston", "weston-screenshooter", CONVERT)
 
 
 class Compositor:
-    def __init__(self, scale=1, size=SCREEN):
+    def __init__(self, scale=1, size=SCREEN, x_display=None):
         self.device = (size[0] * scale, size[1] * scale)
         self.session = Session("veltrano-weston-")
         self.runtime = self.session.runtime
@@ -33,8 +35,13 @@ class Compositor:
                     "focus-animation=none\nbackground-image=/nonexistent\n"
                     "background-color=0xff102030\npanel-position=none\n")
         env = self.session.env
+        backend = "headless-backend.so"
+        if x_display is not None:
+            backend = "x11-backend.so"
+            env = dict(env, DISPLAY=x_display.env["DISPLAY"],
+                       XAUTHORITY=x_display.env["XAUTHORITY"])
         self.weston = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--use-pixman", "--socket=wayland-test",
+            ["weston", "--backend=" + backend, "--use-pixman", "--socket=wayland-test",
              "--width=%d" % size[0], "--height=%d" % size[1], "--idle-time=0",
              "--scale=%d" % scale, "--shell=desktop-shell.so", "--debug", "--config=" + config],
             env=env, stdout=self.log, stderr=subprocess.STDOUT)

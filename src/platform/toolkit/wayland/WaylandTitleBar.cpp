@@ -18,6 +18,12 @@
 // toolkit's Wayland window (Qt 6.8 on), which takes the configure events
 // itself and reports them in no public interface.
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
+// Private: a band of the surface outside the window's geometry (xdg_surface's
+// set_window_geometry) has no public interface; Qt's Wayland window takes
+// it as custom margins through this native interface of QtGui. From Qt 6.8
+// on it keeps them out of the geometry, the configured sizes and the
+// minimum size; before, it did not subtract them from every one of these.
+#include <qpa/qplatformwindow_p.h>
 #endif
 
 #include <algorithm>
@@ -158,14 +164,30 @@ TWaylandTitleBar::Look TWaylandTitleBar::LookOf(const QPalette& palette, bool ac
     return {window, ink, Mix(window, text, 0.25)};
 }
 
-TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
+int TWaylandTitleBar::OutsideBand() {
+#if defined(VELTRANO_WAYLAND_TILING)
+    // The tiled edges are known too, where the band must not lie over the
+    // window's neighbour.
+    return kOutside;
+#else
+    // Qt 6.4, or a build without Qt's Wayland client files: the band stays
+    // inside the border.
+    return 0;
+#endif
+}
+
+TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax, int outside)
     : QWidget(window),
       window_(window),
       sizeable_(sizeable),
       normalBorder_(sizeable ? 4 : 1),
       border_(normalBorder_),
+      outsideWidth_(sizeable ? outside : 0),
       menu_(window, minMax) {
     setObjectName(QStringLiteral("titleBar"));
+    // The band outside shows what lies behind the window: a surface with
+    // an alpha channel, never painted there. Before the window has one.
+    if (outsideWidth_ > 0) window_->setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(fontMetrics().height() + 10);
     auto* row = new QHBoxLayout(this);
@@ -192,7 +214,8 @@ TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), window_);
     menuKey->setContext(Qt::WindowShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] {
-        menu_.Show(QPoint(borders_.left(), borders_.top() + (isVisible() ? height() : 0)));
+        menu_.Show(QPoint(outside_.left() + borders_.left(),
+                          outside_.top() + borders_.top() + (isVisible() ? height() : 0)));
     });
     // The cursor shows the edge to resize by.
     setMouseTracking(true);
@@ -202,23 +225,32 @@ TWaylandTitleBar::TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax)
 }
 
 void TWaylandTitleBar::PlaceInWindow() {
-    setGeometry(borders_.left(), borders_.top(),
-                std::max(1, window_->width() - borders_.left() - borders_.right()), height());
+    const QMargins frame = outside_ + borders_;
+    setGeometry(frame.left(), frame.top(),
+                std::max(1, window_->width() - frame.left() - frame.right()), height());
 }
 
 // Maximised or fullscreen, the window meets the screen's edges: no border
 // there; fullscreen, no bar either. Tiled, it meets the screen or another
-// window along the tiled edges: no border along those.
+// window along the tiled edges: no border along those. The band outside
+// goes with the border: over the next screen or the neighbour it would take
+// their pointer.
 void TWaylandTitleBar::FitState() {
     const Qt::WindowStates states = window_->windowState();
     const bool fullScreen = states.testFlag(Qt::WindowFullScreen);
     border_ = fullScreen || states.testFlag(Qt::WindowMaximized) ? 0 : normalBorder_;
-    borders_ =
-        QMargins(tiled_ & Qt::LeftEdge ? 0 : border_, tiled_ & Qt::TopEdge ? 0 : border_,
-                 tiled_ & Qt::RightEdge ? 0 : border_, tiled_ & Qt::BottomEdge ? 0 : border_);
+    const auto along = [this](Qt::Edge edge, int width) { return tiled_ & edge ? 0 : width; };
+    borders_ = QMargins(along(Qt::LeftEdge, border_), along(Qt::TopEdge, border_),
+                        along(Qt::RightEdge, border_), along(Qt::BottomEdge, border_));
+    const int outside = border_ == 0 ? 0 : outsideWidth_;
+    outside_ = QMargins(along(Qt::LeftEdge, outside), along(Qt::TopEdge, outside),
+                        along(Qt::RightEdge, outside), along(Qt::BottomEdge, outside));
+    ApplyOutside();
+    FitMinimum();
     if (fullScreen == !isHidden()) setVisible(!fullScreen);
-    window_->setContentsMargins(borders_.left(), borders_.top() + (fullScreen ? 0 : height()),
-                                borders_.right(), borders_.bottom());
+    const QMargins frame = outside_ + borders_;
+    window_->setContentsMargins(frame.left(), frame.top() + (fullScreen ? 0 : height()),
+                                frame.right(), frame.bottom());
     PlaceInWindow();
     if (auto* maximise = static_cast<TBox*>(maximise_))
         maximise->SetGlyph(window_->isMaximized() ? Glyph::Restore : Glyph::Maximise,
@@ -230,6 +262,26 @@ void TWaylandTitleBar::FitTiling(Qt::Edges tiled) {
     if (tiled == tiled_) return;
     tiled_ = tiled;
     FitState();
+}
+
+// The toolkit grows the window by the band, or shrinks it, keeping its
+// geometry; and adds the band to every size the compositor configures.
+void TWaylandTitleBar::ApplyOutside() {
+#if defined(VELTRANO_WAYLAND_TILING)
+    if (applied_ == outside_) return;
+    QWindow* handle = window_->windowHandle();
+    auto* wayland = handle != nullptr
+                        ? handle->nativeInterface<QNativeInterface::Private::QWaylandWindow>()
+                        : nullptr;
+    if (wayland == nullptr) return;  // not yet made, or not on Wayland
+    // Shown, the toolkit resizes the widget itself; before, it keeps the
+    // size to itself, and shows the window at the widget's.
+    const QSize size = window_->size().shrunkBy(applied_).grownBy(outside_);
+    const bool shown = handle->isVisible();
+    wayland->setCustomMargins(outside_);
+    applied_ = outside_;
+    if (!shown) window_->resize(size);
+#endif
 }
 
 Qt::Edges TWaylandTitleBar::ToolkitTiling() const {
@@ -268,7 +320,15 @@ void TWaylandTitleBar::KeepUsable() {
         width = std::max(width, menuBar->sizeHint().width());
         height += menuBar->sizeHint().height();
     }
-    window_->setMinimumSize(width + 2 * normalBorder_, height + 2 * normalBorder_);
+    usable_ = QSize(width + 2 * normalBorder_, height + 2 * normalBorder_);
+    FitMinimum();
+}
+
+// The window's size holds the band outside; the minimum size the toolkit
+// asks of the compositor does not.
+void TWaylandTitleBar::FitMinimum() {
+    if (!usable_.isValid()) return;
+    window_->setMinimumSize(usable_.grownBy(outside_));
 }
 
 void TWaylandTitleBar::ToggleMaximised() {
@@ -311,17 +371,17 @@ void TWaylandTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
 Qt::Edges TWaylandTitleBar::EdgesAt(const QPoint& p) const {
     Qt::Edges edges;
     if (!sizeable_ || border_ == 0) return edges;
-    // Corners reach twice as far along each side.
-    const int band = kResizeBand, reach = 2 * kResizeBand;
+    // From the window's edge: the band outside, then kResizeBand in from
+    // the visible frame's edge; corners reach twice as far along each side.
+    const QMargins band = outside_ + QMargins(kResizeBand, kResizeBand, kResizeBand, kResizeBand);
+    const QMargins reach = band + QMargins(kResizeBand, kResizeBand, kResizeBand, kResizeBand);
     const int w = window_->width(), h = window_->height();
-    if (p.x() < band || (p.x() < reach && (p.y() < band || p.y() >= h - band)))
-        edges |= Qt::LeftEdge;
-    if (p.x() >= w - band || (p.x() >= w - reach && (p.y() < band || p.y() >= h - band)))
-        edges |= Qt::RightEdge;
-    if (p.y() < band || (p.y() < reach && (p.x() < band || p.x() >= w - band)))
-        edges |= Qt::TopEdge;
-    if (p.y() >= h - band || (p.y() >= h - reach && (p.x() < band || p.x() >= w - band)))
-        edges |= Qt::BottomEdge;
+    const bool atTop = p.y() < band.top(), atBottom = p.y() >= h - band.bottom();
+    const bool atLeft = p.x() < band.left(), atRight = p.x() >= w - band.right();
+    if (atLeft || (p.x() < reach.left() && (atTop || atBottom))) edges |= Qt::LeftEdge;
+    if (atRight || (p.x() >= w - reach.right() && (atTop || atBottom))) edges |= Qt::RightEdge;
+    if (atTop || (p.y() < reach.top() && (atLeft || atRight))) edges |= Qt::TopEdge;
+    if (atBottom || (p.y() >= h - reach.bottom() && (atLeft || atRight))) edges |= Qt::BottomEdge;
     // Along a tiled edge the window's neighbour, or the screen's edge, is
     // there: a press belongs to the window's parts.
     return edges & ~tiled_;
@@ -374,6 +434,8 @@ bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
     }
     switch (event->type()) {
         case QEvent::Show:
+            // The toolkit's window exists from here on.
+            ApplyOutside();
             KeepUsable();
             WatchEdges();
             break;
@@ -399,14 +461,16 @@ bool TWaylandTitleBar::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Paint: {
             if (borders_.isNull()) break;
-            // The border: the window's own pixels outside its contents.
+            // The border: the window's own pixels outside its contents,
+            // inside the band outside, which stays transparent.
             QPainter painter(window_);
             const QColor colour = LookOf(palette(), window_->isActiveWindow()).border;
-            const int w = window_->width(), h = window_->height();
-            painter.fillRect(0, 0, w, borders_.top(), colour);
-            painter.fillRect(0, h - borders_.bottom(), w, borders_.bottom(), colour);
-            painter.fillRect(0, 0, borders_.left(), h, colour);
-            painter.fillRect(w - borders_.right(), 0, borders_.right(), h, colour);
+            const QRect frame = window_->rect().marginsRemoved(outside_);
+            const int x = frame.x(), y = frame.y(), w = frame.width(), h = frame.height();
+            painter.fillRect(x, y, w, borders_.top(), colour);
+            painter.fillRect(x, y + h - borders_.bottom(), w, borders_.bottom(), colour);
+            painter.fillRect(x, y, borders_.left(), h, colour);
+            painter.fillRect(x + w - borders_.right(), y, borders_.right(), h, colour);
             break;
         }
         case QEvent::MouseMove:

@@ -23,8 +23,16 @@ public:
     // the bar and the border, so that its size is the outer size.
     // `sizeable`: a border to resize by and a minimum size that keeps the
     // bar and the window's menu bar whole; `minMax`: minimise and maximise
-    // boxes.
-    TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax);
+    // boxes. `outside`: the width of a transparent band around the frame,
+    // outside the window's geometry as the compositor sees it, to resize
+    // by (none: the band lies inside the border).
+    TWaylandTitleBar(QWidget* window, bool sizeable, bool minMax, int outside);
+    // The band outside the frame the toolkit can give a window: kOutside
+    // where it keeps such a band out of the window's geometry and tells the
+    // window's tiled edges (Qt 6.8 on, built with its Wayland client's
+    // files), else none.
+    static int OutsideBand();
+    static constexpr int kOutside = 8;
 
     // The frame's colours from the theme's palette, focused or not: the
     // caption and the boxes' glyphs (ink) on the bar at least 3 : 1 apart,
@@ -43,6 +51,13 @@ public:
     // The border on each edge: none on the edges the compositor tiles
     // against the screen or other windows.
     QMargins Borders() const { return borders_; }
+    // The transparent band outside the visible frame on each edge now:
+    // none maximised or fullscreen, nor along a tiled edge. The window's
+    // size holds it; the window's geometry the compositor sees does not.
+    QMargins Outside() const { return outside_; }
+    // The band the toolkit keeps out of the window's geometry now; a size
+    // the program gives the window is that geometry's, grown by this.
+    QMargins OutsideApplied() const { return applied_; }
     // The edges a press at `p` in the window resizes it by; none
     // maximised or fullscreen, nor along a tiled edge.
     Qt::Edges EdgesAt(const QPoint& p) const;
@@ -59,8 +74,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // How far in from the window's outer edge a press resizes it: past the
-    // visible border, so that a pointer finds it easily.
+    // How far in from the visible frame's outer edge a press resizes it:
+    // past the visible border, so that a pointer finds it easily; and as
+    // far out as the band outside reaches.
     static constexpr int kResizeBand = 8;
 
     // A pointer's move or press at `inWindow`: the cursor for the edge
@@ -72,6 +88,9 @@ private:
     // The tiled edges as the toolkit last heard them, if it tells.
     Qt::Edges ToolkitTiling() const;
     void KeepUsable();
+    void FitMinimum();
+    // Gives the toolkit the band outside as it is now.
+    void ApplyOutside();
     void ToggleMaximised();
 
     QWidget* window_;
@@ -79,6 +98,10 @@ private:
     int normalBorder_;
     int border_;
     QMargins borders_;
+    int outsideWidth_;
+    QMargins outside_;
+    QMargins applied_;
+    QSize usable_;  // the smallest visible frame that keeps the bars whole
     Qt::Edges tiled_;
     TWaylandWindowMenu menu_;
     QAbstractButton* minimise_ = nullptr;

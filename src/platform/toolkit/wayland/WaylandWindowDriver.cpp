@@ -13,14 +13,16 @@
 
 bool TWaylandWindowDriver::Frame(bool sizeable, bool minMax) {
     window_.setWindowFlag(Qt::FramelessWindowHint);
-    new TWaylandTitleBar(&window_, sizeable, minMax);
+    bar_ = new TWaylandTitleBar(&window_, sizeable, minMax, TWaylandTitleBar::OutsideBand());
     return true;
 }
 
-// The frame is part of the window's size; where it goes is the compositor's.
+// The frame is part of the window's size, and so is the band outside it
+// that the toolkit keeps out of the window's geometry; where it goes is the
+// compositor's.
 void TWaylandWindowDriver::PlaceOuter(const QRect& outer) {
     window_.move(outer.topLeft());
-    window_.resize(outer.size());
+    window_.resize(bar_ != nullptr ? outer.size().grownBy(bar_->OutsideApplied()) : outer.size());
 }
 
 // A window picture the toolkit could not make memory for leaves the

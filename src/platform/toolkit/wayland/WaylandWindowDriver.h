@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A window on native Wayland: it draws its own frame (WaylandTitleBar.h),
-// inside its size, so its outer size is its size; the compositor places it.
+// inside its size, so its outer size is its size, but for a transparent
+// band to resize by outside it where the toolkit keeps that out of the
+// window's geometry; the compositor places it.
 // Its client area is a subsurface showing buffers shared with the
 // compositor (WaylandClientPresenter.h). A window picture the toolkit could
 // not make memory for leaves it unmapped, and it is mapped anew once it is
@@ -10,6 +12,8 @@
 #include "platform/toolkit/WindowDriver.h"
 
 #include <QSize>
+
+class TWaylandTitleBar;
 
 class TWaylandWindowDriver final : public TWindowDriver {
 public:
@@ -21,6 +25,7 @@ public:
     std::unique_ptr<TClientPresenter> Presenter(QWidget& client, TSurface& surface) override;
 
 private:
-    QSize laidOut_;   // the size the last layout was for
-    QSize unbacked_;  // a size the toolkit could not back
+    TWaylandTitleBar* bar_ = nullptr;  // the frame, a child of the window
+    QSize laidOut_;                    // the size the last layout was for
+    QSize unbacked_;                   // a size the toolkit could not back
 };
