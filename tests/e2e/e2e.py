@@ -90,6 +90,15 @@ class E2E(unittest.TestCase):
         self.addCleanup(self.said.close)
         return self.said
 
+    def program_said(self):
+        """What the program has said on its standard error so far, to quote
+        in a failure."""
+        if self.said is None or self.said.closed:
+            return "(not kept)"
+        self.said.flush()
+        self.said.seek(0)
+        return "the program said: %r" % self.said.read()
+
     def main_window(self, seconds=30):
         """The program's main window, once shown; a failure says how the
         program stands."""

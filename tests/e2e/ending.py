@@ -147,7 +147,7 @@ class Ending(e2e.E2E):
                     time.sleep(2)  # steps enough to fill the connection
                     self.program.send_signal(sig)
                     started = time.monotonic()
-                    self.assertEqual(self.wait_exit(GRACE + MARGIN), status)
+                    self.assertEqual(self.wait_exit(GRACE + MARGIN), status, self.program_said())
                     self.assertLess(time.monotonic() - started, GRACE + MARGIN)
                 finally:
                     self.display.xvfb.send_signal(signal.SIGCONT)
