@@ -21,7 +21,13 @@ class StalledX:
         """`real`: an xdriver.Display whose server the late answers come
         from (its cookie is copied to this display's number)."""
         self.real, self.delay = real, delay
-        os.makedirs(SOCKETS, mode=0o1777, exist_ok=True)
+        try:
+            os.mkdir(SOCKETS)
+            # As X servers make it: the umask would leave it 1755, and
+            # mutter 48 then refuses to start an X server of its own.
+            os.chmod(SOCKETS, 0o1777)
+        except FileExistsError:
+            pass
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         for number in range(5000, 6000):
             path = os.path.join(SOCKETS, "X%d" % number)
