@@ -281,8 +281,11 @@ class NativeFrame(unittest.TestCase):
                 self.run_controlled(env, runtime)
                 self.assertEqual(len(self.shells_bound(read(self.log))), 1,
                                  "the toolkit's shell alone at the start")
-                windows = desktop.kwin_windows if name == "kwin" else None
+                windows = (lambda: desktop.kwin_windows_of(self.program.pid)) \
+                    if name == "kwin" else None
                 listed = windows() if windows else None
+                if windows:
+                    self.assertEqual(listed, ["Veltrano"], "kwin lists the program's window")
                 started = len(read(self.log))
                 self.assertEqual(self.remote("press right 100 12"), "ok")
                 after = read(self.log)[started:]
@@ -292,7 +295,7 @@ class NativeFrame(unittest.TestCase):
                 for _, shell in asking:
                     self.expect_toplevels_unshown(after, shell)
                 if windows:
-                    self.assertEqual(windows(), listed, "no other window")
+                    self.assertEqual(windows(), listed, "no other window of the program's")
                 draws_menu = "window_menu" in caps if caps is not None else named_menu
                 asked = self.requests("show_window_menu")
                 if draws_menu:

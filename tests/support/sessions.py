@@ -112,6 +112,20 @@ class Session:
         return [tuple(json.loads(line.split("window ", 1)[1]))
                 for line in listing.splitlines() if line.startswith("js: window ")]
 
+    def kwin_windows_of(self, pid):
+        """The captions of kwin's windows that the process `pid` made, by a
+        kwin script (kwin's own, as its window menu, are not among them)."""
+        mark = "listing %d" % time.monotonic_ns()
+        self.kwin_script("print('%s');\n" % mark +
+                         "var cs = workspace.windowList ? workspace.windowList()"
+                         " : workspace.clientList();\n"
+                         "for (var i = 0; i < cs.length; ++i)\n"
+                         "  if (cs[i].pid == %d) print('of ' + JSON.stringify(cs[i].caption));\n"
+                         % pid)
+        listing = read(self.log).split("js: %s\n" % mark)[-1]
+        return [json.loads(line.split("of ", 1)[1])
+                for line in listing.splitlines() if line.startswith("js: of ")]
+
     def mutter_scale(self, scale):
         """Gives mutter's monitor the scale `scale` (one it supports), as
         the desktop's display settings do, for this session."""
