@@ -72,6 +72,7 @@ public:
     ~FakeCompositor() {
         Stop();
         wl_display_disconnect(client_);
+        wl_display_destroy_clients(display_);
         wl_display_destroy(display_);
     }
     FakeCompositor(const FakeCompositor&) = delete;

@@ -88,7 +88,13 @@ int main(void) {
         while (!configured && wl_display_dispatch(display) >= 0) {
         }
         printf("%s\n", told);
+        xdg_toplevel_destroy(toplevel);
+        xdg_surface_destroy(shell);
+        wl_surface_destroy(surface);
+        wl_compositor_destroy(compositor);
+        xdg_wm_base_destroy(base);
     }
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
