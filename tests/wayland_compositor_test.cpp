@@ -8,7 +8,7 @@
 
 #include <wayland-client.h>
 #include <wayland-server.h>
-#include "xdg-shell-server-protocol.h"
+#include <xdg-shell-server-protocol.h>
 
 #include <gtest/gtest.h>
 

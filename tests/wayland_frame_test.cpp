@@ -387,6 +387,11 @@ TEST(WaylandFrameTest, OwnWindowMenuOffersOnlyWhatTheCompositorDoes) {
         {"maximises only", {false, true, true, false}, {maximise, close}, 1},
         {"minimises only", {false, false, false, true}, {minimise, close}, 1},
         {"neither", {false, false, true, false}, {close}, 0},
+        // Offscreen the window has no Wayland toplevel to ask with.
+        {"a menu of its own, but no toplevel to ask for it",
+         {true, true, false, true},
+         {minimise, maximise, close},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,7 +8,7 @@
 // Its toplevel gets no buffer and so never shows. Exit status 1 without a
 // compositor or xdg_wm_base.
 #include <wayland-client.h>
-#include "xdg-shell-client-protocol.h"
+#include <xdg-shell-client-protocol.h>
 
 #include <stdio.h>
 #include <string.h>

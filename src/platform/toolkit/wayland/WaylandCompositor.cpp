@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 
 #include <wayland-client.h>
-#include "xdg-shell-client-protocol.h"
+#include <xdg-shell-client-protocol.h>
 
 #include <algorithm>
 #include <cerrno>

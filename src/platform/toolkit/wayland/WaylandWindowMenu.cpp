@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include <wayland-client.h>
-#include "xdg-shell-client-protocol.h"
+#include <xdg-shell-client-protocol.h>
 
 TWaylandWindowMenu::TWaylandWindowMenu(QWidget* window, bool minMax)
     : window_(window), minMax_(minMax) {}
@@ -38,20 +38,21 @@ void TWaylandWindowMenu::Show(const QPoint& at) { Show(at, TWaylandCompositor::T
 
 void TWaylandWindowMenu::Show(const QPoint& at, const TWaylandOffer& offer) {
     const Choice choice = Decide(offer);
-    if (choice.ask) AskCompositor(at);
-    if (choice.own) ShowOwn(at, choice);
+    const bool asked = choice.ask && AskCompositor(at);
+    // A request that could not be sent shows no menu: ours instead.
+    if (choice.own || (choice.ask && !asked)) ShowOwn(at, choice);
 }
 
-void TWaylandWindowMenu::AskCompositor(const QPoint& at) {
+bool TWaylandWindowMenu::AskCompositor(const QPoint& at) {
     QWindow* handle = window_->windowHandle();
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (handle == nullptr || native == nullptr) return;
+    if (handle == nullptr || native == nullptr) return false;
     // The toolkit's "wl_seat" and "serial" take its input device as there,
     // which is why the offer's seat is looked at first.
     auto* toplevel =
         static_cast<xdg_toplevel*>(native->nativeResourceForWindow("xdg_toplevel", handle));
     auto* seat = static_cast<wl_seat*>(native->nativeResourceForIntegration("wl_seat"));
-    if (toplevel == nullptr || seat == nullptr) return;
+    if (toplevel == nullptr || seat == nullptr) return false;
     const auto serial =
         uint32_t(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
     // Sent on the toolkit's own toplevel: its request for this is private to
@@ -59,6 +60,7 @@ void TWaylandWindowMenu::AskCompositor(const QPoint& at) {
     // for its own decorations only).
     xdg_toplevel_show_window_menu(toplevel, seat, serial, int32_t(at.x()), int32_t(at.y()));
     wl_display_flush(static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")));
+    return true;
 }
 
 // Made once, after the compositor was read: what it cannot do is left out.

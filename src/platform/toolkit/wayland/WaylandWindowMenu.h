@@ -48,7 +48,8 @@ public:
     static Choice Decide(const TWaylandOffer& offer);
 
 private:
-    void AskCompositor(const QPoint& at);
+    // Whether the request was sent.
+    bool AskCompositor(const QPoint& at);
     void ShowOwn(const QPoint& at, const Choice& choice);
 
     QWidget* window_;
