@@ -97,7 +97,9 @@ bool DispatchUntil(wl_display* display, wl_event_queue* queue, Done done, Clock:
         if (wl_display_dispatch_queue_pending(display, queue) < 0) return false;
         if (done()) return true;
         if (wl_display_prepare_read_queue(display, queue) != 0) continue;  // events came meanwhile
-        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        // A full socket takes the rest of the requests once it drains.
+        const int flushed = wl_display_flush(display);
+        if (flushed < 0 && errno != EAGAIN) {
             wl_display_cancel_read(display);
             return false;
         }
@@ -106,8 +108,9 @@ bool DispatchUntil(wl_display* display, wl_event_queue* queue, Done done, Clock:
             wl_display_cancel_read(display);
             return false;
         }
-        pollfd fd = {wl_display_get_fd(display), POLLIN, 0};
-        if (poll(&fd, 1, int(left.count())) <= 0) {
+        pollfd fd = {wl_display_get_fd(display), short(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0};
+        if (poll(&fd, 1, int(left.count())) <= 0 ||
+            (fd.revents & (POLLIN | POLLERR | POLLHUP)) == 0) {
             wl_display_cancel_read(display);
             continue;  // the time is checked again; EINTR is tried again
         }
