@@ -58,7 +58,7 @@ DOORS = [DRIVER_DOOR, "platform/toolkit/DisplayProbe.cpp"]
 PLATFORM_NAME = re.compile(r"\bplatformName\s*\(")
 
 # The toolkit and the display servers' libraries, and where they may appear.
-SYSTEM = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|xcb/.*|X11/.*|wayland-.*)$")
+SYSTEM = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|xcb/.*|X11/.*|wayland-.*|xdg-shell-.*)$")
 SYSTEM_ALLOWED = ["platform/toolkit/"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -136,6 +136,7 @@ class Layers(unittest.TestCase):
             ("frames/tool.cpp", '#include "platform/Form.h"\n', "must not"),
             ("platform/Graphics.h", "#include <QImage>\n", "only"),
             ("bmp/Decode.cpp", "#include <xcb/xcb.h>\n", "only"),
+            ("platform/Form.cpp", "#include <xdg-shell-client-protocol.h>\n", "only"),
             ("platform/Form.cpp", '#include "Surface.h"\n', "not spelled"),
             ("elsewhere/x.cpp", "", "in no layer"),
             ("platform/toolkit/FormWindow.cpp",

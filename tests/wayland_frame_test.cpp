@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -324,6 +325,94 @@ TEST(WaylandFrameTest, MinimumSizeKeepsTheBarsBoxesAndTheMenuBar) {
     EXPECT_EQ(window.size(), minimum);
 }
 
+// Offers as the compositors make them: mutter 43 and kwin 5.27 speak
+// xdg_wm_base 4 (known by name), weston 10 version 3, newer ones 5 or more.
+TWaylandOffer Offer(bool seat, bool namedMenu, std::optional<TWaylandToplevelCaps> told) {
+    TWaylandOffer offer;
+    offer.seat = seat;
+    offer.namedMenu = namedMenu;
+    offer.wmBaseVersion = told ? 6 : 4;
+    offer.told = told;
+    return offer;
+}
+
+TEST(WaylandFrameTest, WindowMenuIsTheCompositorsWhereItSaysItDrawsOne) {
+    using Choice = TWaylandWindowMenu::Choice;
+    const TWaylandToplevelCaps all{true, true, true, true};
+    const TWaylandToplevelCaps noMenu{false, true, true, true};
+    const TWaylandToplevelCaps menuOnly{true, false, false, false};
+    const TWaylandToplevelCaps nothing{};
+    struct Case {
+        const char* what;
+        TWaylandOffer offer;
+        bool ask, own, minimise, maximise;
+    };
+    const std::vector<Case> cases = {
+        {"says it has a menu", Offer(true, false, all), true, false, true, true},
+        {"says it has a menu, known by name too", Offer(true, true, all), true, false, true, true},
+        {"says it has none, though named like one that has", Offer(true, true, noMenu), false, true,
+         true, true},
+        {"says it has none", Offer(true, false, noMenu), false, true, true, true},
+        {"a menu but neither minimises nor maximises", Offer(true, false, menuOnly), true, false,
+         false, false},
+        {"says it does nothing", Offer(true, false, nothing), false, true, false, false},
+        {"says it has a menu, but no seat to name", Offer(false, false, all), false, true, true,
+         true},
+        {"says nothing, known by name", Offer(true, true, std::nullopt), true, false, true, true},
+        {"says nothing, unknown: both asked", Offer(true, false, std::nullopt), true, true, true,
+         true},
+        {"says nothing, no seat", Offer(false, true, std::nullopt), false, true, true, true},
+        {"no compositor at all", TWaylandOffer{}, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        const Choice choice = TWaylandWindowMenu::Decide(c.offer);
+        EXPECT_EQ(choice.ask, c.ask) << c.what;
+        EXPECT_EQ(choice.own, c.own) << c.what;
+        if (!choice.own) continue;  // the own menu's items matter only where it shows
+        EXPECT_EQ(choice.minimise, c.minimise) << c.what;
+        EXPECT_EQ(choice.maximise, c.maximise) << c.what;
+    }
+}
+
+TEST(WaylandFrameTest, OwnWindowMenuOffersOnlyWhatTheCompositorDoes) {
+    const QString minimise = QString::fromUtf8(msg::kMinimiseBox),
+                  maximise = QString::fromUtf8(msg::kMaximiseBox),
+                  close = QString::fromUtf8(msg::kCloseBox);
+    struct Case {
+        const char* what;
+        TWaylandToplevelCaps told;
+        QStringList items;
+        int separators;
+    };
+    const std::vector<Case> cases = {
+        {"minimises and maximises", {false, true, false, true}, {minimise, maximise, close}, 1},
+        {"maximises only", {false, true, true, false}, {maximise, close}, 1},
+        {"minimises only", {false, false, false, true}, {minimise, close}, 1},
+        {"neither", {false, false, true, false}, {close}, 0},
+        // Offscreen the window has no Wayland toplevel to ask with.
+        {"a menu of its own, but no toplevel to ask for it",
+         {true, true, false, true},
+         {minimise, maximise, close},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FramedWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.bar->WindowMenu().Show(QPoint(10, 10), Offer(true, false, c.told));
+        QMenu* menu = window.bar->WindowMenu().Own();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        EXPECT_EQ(Texts(*menu), c.items);
+        const QList<QAction*> actions = menu->actions();
+        EXPECT_EQ(std::count_if(actions.begin(), actions.end(),
+                                [](QAction* a) { return a->isSeparator(); }),
+                  c.separators);
+        menu->close();
+    }
+}
+
 TEST(WaylandFrameTest, OnlyCompositorsKnownToDrawAWindowMenuAreLeftToIt) {
     const std::vector<std::pair<const char*, bool>> globals = {
         {"gtk_shell1", true},  // mutter
@@ -337,7 +426,7 @@ TEST(WaylandFrameTest, OnlyCompositorsKnownToDrawAWindowMenuAreLeftToIt) {
         {"org_kde", false},
     };
     for (const auto& [name, draws] : globals)
-        EXPECT_EQ(TWaylandWindowMenu::DrawsWindowMenu(name), draws) << name;
+        EXPECT_EQ(TWaylandCompositor::NamesWindowMenu(name), draws) << name;
 }
 
 TEST(WaylandFrameTest, ResizeBandReachesPastTheBorderOverTheWindowsParts) {

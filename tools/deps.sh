@@ -49,7 +49,7 @@ version_of() {
 available() { installed "$1" || [[ -n "$(version_of "$1")" ]]; }
 
 packages=(build-essential cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev
-          libxcb-shm0-dev libwayland-dev fonts-dejavu-core groff-base)
+          libxcb-shm0-dev libwayland-dev libwayland-bin wayland-protocols fonts-dejavu-core groff-base)
 # Qt 6.8 on reports a Wayland window's tiled edges, through its private
 # Wayland client module: with the Qt the suite has, as the package's
 # Build-Depends say (Debian 12's Qt 6.4 has no such package).
@@ -63,7 +63,7 @@ if [[ "${1:-}" == "--test" ]]; then
                imagemagick lintian man-db qt6-gtk-platformtheme libx11-dev libxext-dev debhelper
                git dbus dbus-x11 mutter kwin-x11 kwin-style-breeze metacity xfwm4 x11-xserver-utils weston
                xwayland clang-format clang-tidy flake8 shellcheck
-               qt6-wayland wayland-protocols fluxbox fvwm3 twm kwin-wayland libglib2.0-bin)
+               qt6-wayland fluxbox fvwm3 twm kwin-wayland libglib2.0-bin)
     # The sanitizers' and the fuzzer's runtime goes with the clang the suite
     # has: clang 1:19.0-63 takes libclang-rt-19-dev.
     clang_version="$(version_of clang)"

@@ -48,6 +48,11 @@ TILED_STATES = os.environ.get("VELTRANO_TILED_STATES") == "1"
 # With them, a transparent band of this width to resize by lies around the
 # frame, outside the window's geometry; without, none.
 OUTSIDE = 8 if TILED_STATES else 0
+# The plain client that says what a compositor tells of toplevels
+# (tests/support/wm_capabilities.c), and the capability that lets each item
+# of the own menu be.
+WM_CAPABILITIES = os.environ.get("WM_CAPABILITIES")
+OWN_MENU_NEEDS = ["minimize", "maximize", None]
 
 
 class NativeFrame(unittest.TestCase):
@@ -238,33 +243,102 @@ class NativeFrame(unittest.TestCase):
 
     def desktops(self):
         """(name, client environment, runtime folder, whether the
-        compositor draws a window menu) of each desktop, started."""
+        compositor is known to draw a window menu, the compositor or
+        session) of each desktop, started."""
         weston = Compositor()
         self.addCleanup(weston.close)
-        yield "weston", weston.env, weston.runtime, False
+        yield "weston", weston.env, weston.runtime, False, weston
         for kind in ("mutter", "kwin"):
             session = Session(kind)
             self.addCleanup(session.close)
-            yield kind, session.env, session.runtime, True
+            yield kind, session.env, session.runtime, True, session
+
+    def told(self, env):
+        """What the compositor tells a plain client of toplevels:
+        (xdg_wm_base's version, the set of capabilities, None below 5)."""
+        said = subprocess.run([WM_CAPABILITIES], env=env, capture_output=True, text=True,
+                              timeout=20, check=True).stdout.splitlines()
+        version = int(said[0].split()[1])
+        return version, (set(said[1].split()[1:]) if version >= 5 else None)
+
+    @staticmethod
+    def shells_bound(text):
+        """(version, object id) of each xdg_wm_base bound in the log `text`."""
+        return [(int(v), i) for v, i in re.findall(
+            r'-> wl_registry[@#]\d+\.bind\(\d+, "xdg_wm_base", (\d+), new id [^@#]*[@#](\d+)\)',
+            text)]
+
+    def expect_toplevels_unshown(self, text, shell):
+        """Every toplevel made on the xdg_wm_base `shell` in the log `text`
+        never gets a buffer, and is taken apart before its surface, and all
+        of them before the shell."""
+        made = re.findall(r"-> xdg_wm_base[@#]%s\.get_xdg_surface\("
+                          r"new id xdg_surface[@#](\d+), wl_surface[@#](\d+)\)" % shell, text)
+        self.assertEqual(len(made), 1, "one toplevel to ask with")
+        for xdg_surface, surface in made:
+            role = re.search(r"-> xdg_surface[@#]%s\.get_toplevel\(new id xdg_toplevel[@#](\d+)"
+                             % xdg_surface, text)
+            self.assertTrue(role, "a toplevel")
+            ends = [re.search(r"-> %s[@#]%s\.destroy\(\)" % o, text[role.end():])
+                    for o in (("xdg_toplevel", role.group(1)), ("xdg_surface", xdg_surface),
+                              ("wl_surface", surface), ("xdg_wm_base", shell))]
+            self.assertTrue(all(ends), "all of it destroyed")
+            self.assertEqual(sorted(e.start() for e in ends), [e.start() for e in ends],
+                             "the role first, the surface next, the shell last")
+            life = text[role.end():role.end() + ends[2].start()]
+            self.assertNotRegex(life, r"-> wl_surface[@#]%s\.attach\(" % surface, "no buffer")
 
     def test_window_menu_on_a_right_click_on_the_title_bar(self):
-        """The compositor's where it draws one (asked for where the
-        compositor gives the client a seat to name); else the program's own,
-        whose Close ends the program with 0 as the menu's exit does."""
-        for name, env, runtime, draws_menu in self.desktops():
+        """The compositor's where it says it draws one, or, where it says
+        nothing (xdg_wm_base below 5), where it is known to (asked for where
+        the compositor gives the client a seat to name); else the program's
+        own, with Minimise and Maximise where the compositor does them, whose
+        Close ends the program with 0 as the menu's exit does. The
+        compositor is asked at the first window menu, not at the start, and
+        once, by a toplevel that never shows."""
+        for name, env, runtime, named_menu, desktop in self.desktops():
             with self.subTest(name):
+                version, caps = self.told(env)
                 self.run_controlled(env, runtime)
+                self.assertEqual(len(self.shells_bound(read(self.log))), 1,
+                                 "the toolkit's shell alone at the start")
+                windows = (lambda: desktop.kwin_windows_of(self.program.pid)) \
+                    if name == "kwin" else None
+                listed = windows() if windows else None
+                if windows:
+                    self.assertEqual(listed, ["Veltrano"], "kwin lists the program's window")
+                started = len(read(self.log))
                 # On the title bar, past the band outside (the menu's place
                 # in the surface).
                 at = (100 + OUTSIDE, 12 + OUTSIDE)
                 self.assertEqual(self.remote("press right %d %d" % at), "ok")
+                after = read(self.log)[started:]
+                asking = self.shells_bound(after)
+                self.assertEqual([v for v, _ in asking], [5] if version >= 5 else [],
+                                 "asked at xdg-shell 5 on, at the first window menu")
+                for _, shell in asking:
+                    self.expect_toplevels_unshown(after, shell)
+                if windows:
+                    self.assertEqual(windows(), listed, "no other window of the program's")
+                draws_menu = "window_menu" in caps if caps is not None else named_menu
                 asked = self.requests("show_window_menu")
                 if draws_menu:
                     self.assertEqual(len(asked), 1, "the compositor's window menu asked for")
                     self.assertTrue(asked[0].endswith(", %d, %d" % at), asked[0])
                     self.assertEqual(self.remote("popup"), "no popup", "no menu of its own")
+                    again = len(read(self.log))
+                    self.assertEqual(self.remote("press right %d %d" % at), "ok")
+                    self.assertEqual(len(self.requests("show_window_menu")), 2)
+                    self.assertEqual(self.shells_bound(read(self.log)[again:]), [],
+                                     "asked once in the process")
                     continue
-                self.assertEqual(self.remote("popup"), "popup " + "|".join(OWN_MENU))
+                if caps is not None:
+                    self.assertEqual(asked, [], "not asked where the compositor says it has none")
+                own = [item for item, need in zip(OWN_MENU, OWN_MENU_NEEDS)
+                       if caps is None or need is None or need in caps]
+                self.assertEqual(self.remote("popup"), "popup " + "|".join(own))
+                if name == "weston":
+                    desktop.screenshot(os.path.join(SHOTS, "wayland-frame-weston-own-menu.png"))
                 self.assertEqual(self.remote("popup-item Закрыть"), "ok")
                 self.assertEqual(self.program.wait(10), 0)
 
@@ -319,7 +393,7 @@ class NativeFrame(unittest.TestCase):
         window's left edge, the close box in its top-right corner);
         fullscreen, neither bar nor border; restored, the border and title
         bar as before."""
-        for name, env, runtime, _ in self.desktops():
+        for name, env, runtime, _, _ in self.desktops():
             with self.subTest(name):
                 self.run_controlled(env, runtime)
                 # The window's minimum holds the band outside; the one asked

@@ -97,16 +97,34 @@ class Session:
     def kwin_windows(self):
         """kwin's own idea of each window: (caption, frame geometry, buffer
         geometry), each geometry (x, y, width, height), by a kwin script."""
-        # kwin 6 calls them windows, 5 clients.
-        self.kwin_script("var cs = workspace.windowList ? workspace.windowList()"
+        # kwin 6 calls them windows, 5 clients. The log holds every
+        # listing so far: this one's follow its mark.
+        mark = "listing %d" % time.monotonic_ns()
+        self.kwin_script("print('%s');\n" % mark +
+                         "var cs = workspace.windowList ? workspace.windowList()"
                          " : workspace.clientList();\n"
                          "for (var i = 0; i < cs.length; ++i) {\n"
                          "  var c = cs[i], f = c.frameGeometry, b = c.bufferGeometry;\n"
                          "  print('window ' + JSON.stringify([c.caption, [f.x, f.y, f.width,"
                          " f.height], [b.x, b.y, b.width, b.height]]));\n"
                          "}\n")
+        listing = read(self.log).split("js: %s\n" % mark)[-1]
         return [tuple(json.loads(line.split("window ", 1)[1]))
-                for line in read(self.log).splitlines() if line.startswith("js: window ")]
+                for line in listing.splitlines() if line.startswith("js: window ")]
+
+    def kwin_windows_of(self, pid):
+        """The captions of kwin's windows that the process `pid` made, by a
+        kwin script (kwin's own, as its window menu, are not among them)."""
+        mark = "listing %d" % time.monotonic_ns()
+        self.kwin_script("print('%s');\n" % mark +
+                         "var cs = workspace.windowList ? workspace.windowList()"
+                         " : workspace.clientList();\n"
+                         "for (var i = 0; i < cs.length; ++i)\n"
+                         "  if (cs[i].pid == %d) print('of ' + JSON.stringify(cs[i].caption));\n"
+                         % pid)
+        listing = read(self.log).split("js: %s\n" % mark)[-1]
+        return [json.loads(line.split("of ", 1)[1])
+                for line in listing.splitlines() if line.startswith("js: of ")]
 
     def mutter_scale(self, scale):
         """Gives mutter's monitor the scale `scale` (one it supports), as

@@ -3,9 +3,16 @@
 // compositor's (xdg_toplevel.show_window_menu) where the compositor has one,
 // else the program's own popup with Minimise, Maximise or Restore, and
 // Close. A client cannot learn whether the compositor answered the request
-// (weston takes it and shows nothing), so the compositor is recognised by
-// the globals it offers: mutter's gtk_shell1 and kwin's org_kde_* ones.
+// (weston takes it and shows nothing). From xdg-shell 5 on the compositor
+// says whether it draws a window menu, and whether it minimises and
+// maximises (WaylandCompositor.h); the own menu then offers only what it
+// does. A compositor that says nothing (xdg_wm_base below 5) is recognised
+// by the globals it offers instead: mutter's gtk_shell1 and kwin's org_kde_*
+// ones; it is asked for its menu all the same, and an unrecognised one that
+// draws one shows it beside ours.
 #pragma once
+
+#include "platform/toolkit/wayland/WaylandCompositor.h"
 
 #include <QPoint>
 
@@ -25,22 +32,25 @@ public:
     // input event that asked for it (a button or a key, whose serial the
     // compositor checks).
     void Show(const QPoint& at);
+    // As on a compositor that offers `offer`.
+    void Show(const QPoint& at, const TWaylandOffer& offer);
 
     // The program's own menu, made at its first use; null before.
     QMenu* Own() const { return own_; }
 
-    // What the compositor offers, read once per process.
-    struct Globals {
-        bool seat = false;        // an input seat, without which no request can name one
-        bool windowMenu = false;  // a compositor known to draw a window menu
+    // What a window menu does on a compositor that offers `offer`.
+    struct Choice {
+        bool ask = false;       // the compositor's asked for (show_window_menu)
+        bool own = false;       // the program's own shown
+        bool minimise = false;  // the own menu's Minimise, where the window has one
+        bool maximise = false;  // and its Maximise or Restore
     };
-    static Globals ReadGlobals();
-    // From the interface names a compositor lists.
-    static bool DrawsWindowMenu(const char* interfaceName);
+    static Choice Decide(const TWaylandOffer& offer);
 
 private:
+    // Whether the request was sent.
     bool AskCompositor(const QPoint& at);
-    void ShowOwn(const QPoint& at);
+    void ShowOwn(const QPoint& at, const Choice& choice);
 
     QWidget* window_;
     bool minMax_;
