@@ -17,7 +17,7 @@ import time
 import unittest
 
 from needs import require
-from nested import NESTED_TOOLS, Nested
+from nested import NESTED_TOOLS, Nested, nesting_compositors
 from sessions import read
 from xdriver import wait_for
 
@@ -33,9 +33,15 @@ MINIMUM = (152, 75)
 # this width to resize by lies around the frame, outside the window's
 # geometry; else the band lies inside the visible border.
 OUTSIDE = 8 if os.environ.get("VELTRANO_TILED_STATES") == "1" else 0
-# A column or row of the window holds more changed pixels than this: the
+# A column or row of the window holds more of its pixels than this: the
 # pointer a nested compositor draws where it last saw it holds fewer.
 FILLED = 40
+
+
+def grey(colour):
+    """Whether `colour` is one of the frame's and the client area's greys,
+    from the border's to the menu bar's."""
+    return colour[0] == colour[1] == colour[2] and 100 <= colour[0] <= 250
 
 
 class Input(unittest.TestCase):
@@ -45,7 +51,6 @@ class Input(unittest.TestCase):
         self.nested = Nested(kind)
         self.addCleanup(self.nested.close)
         self.kind = kind
-        self.empty = self.nested.display.screenshot()
         self.log = os.path.join(self.nested.runtime, "protocol.log")
         with open(self.log, "w") as err:
             self.program = subprocess.Popen(
@@ -79,23 +84,27 @@ class Input(unittest.TestCase):
         return self.nested.display.screenshot(
             os.path.join(SHOTS, "wayland-input-%s-%s.png" % (self.kind, name)))
 
-    def changed(self, shot, box):
-        """The pixels of `box` (x, y, w, h) that differ from the screen
-        before the program, more than mutter's dithered background does
-        from one frame to the next."""
+    def changed(self, shot, before, box):
+        """The pixels of `box` (x, y, w, h) that differ between `shot` and
+        `before`, more than mutter's dithered background does from one frame
+        to the next."""
         x0, y0, w, h = box
         return [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)
-                if sum(abs(a - b) for a, b in zip(shot.at(x, y), self.empty.at(x, y))) > 24]
+                if sum(abs(a - b) for a, b in zip(shot.at(x, y), before.at(x, y))) > 24]
 
     def window(self, shot):
         """The program's window on `shot`: (left, top, width, height), from
-        the columns and rows it changed."""
+        the columns and rows its greys fill (border, bars, client area).
+        Neither compositor's background is grey: mutter's is blue, kwin's
+        black (kwin 6.7 shows a picture of its pointer before any window,
+        so no screen from before the program serves to compare)."""
         ox, oy, ow, oh = self.nested.output
-        changed = set(self.changed(shot, (ox, oy, ow, oh)))
+        window = {(x, y) for y in range(oy, oy + oh) for x in range(ox, ox + ow)
+                  if grey(shot.at(x, y))}
         columns = [x for x in range(ox, ox + ow)
-                   if sum((x, y) in changed for y in range(oy, oy + oh)) > FILLED]
+                   if sum((x, y) in window for y in range(oy, oy + oh)) > FILLED]
         rows = [y for y in range(oy, oy + oh)
-                if sum((x, y) in changed for x in range(ox, ox + ow)) > FILLED]
+                if sum((x, y) in window for x in range(ox, ox + ow)) > FILLED]
         self.assertTrue(columns and rows, "the window shows")
         return (columns[0], rows[0], columns[-1] - columns[0] + 1, rows[-1] - rows[0] + 1)
 
@@ -120,7 +129,8 @@ class Input(unittest.TestCase):
         shows where the pointer is (asked for by show_window_menu), and its
         Close, chosen by its key, ends the program with 0."""
         self.start("kwin")
-        left, top, width, _ = self.window(self.shot("normal"))
+        normal = self.shot("normal")
+        left, top, width, _ = self.window(normal)
         at = (left + 100, top + 12)
         self.nested.pointer(["mousemove", *at], ["click", 3])
         asked = wait_for(lambda: self.requests("show_window_menu"), 10)
@@ -132,7 +142,7 @@ class Input(unittest.TestCase):
             os.path.join(SHOTS, "wayland-input-kwin-menu.png"))
         # The menu opens below and right of the pointer, over the title
         # bar, the menu bar and the client area that were one colour each.
-        shown = self.changed(menu, (at[0] + 4, at[1] + 4, 150, 70))
+        shown = self.changed(menu, normal, (at[0] + 4, at[1] + 4, 150, 70))
         self.assertGreater(len(shown), 150 * 70 // 2, "a menu drawn where the pointer is")
         self.nested.display.run("xdotool", "key", "c")
         self.assertEqual(self.program.wait(10), 0)
@@ -143,7 +153,7 @@ class Input(unittest.TestCase):
         window grows with the pointer, on the screen and in its geometry;
         dragged far past its minimum, it stays at the minimum with its
         bar and boxes whole."""
-        for kind in ("kwin", "mutter"):
+        for kind in nesting_compositors():
             with self.subTest(kind):
                 self.start(kind)
                 left, top, width, height = self.window(self.shot("before-resize"))
@@ -177,7 +187,7 @@ class Input(unittest.TestCase):
         restores it; a double-click on the title bar maximises it again;
         then a click on the output's top-right pixel hits the close box,
         ending the program with 0."""
-        for kind in ("kwin", "mutter"):
+        for kind in nesting_compositors():
             with self.subTest(kind):
                 self.start(kind)
                 ox, oy, ow, oh = self.nested.output

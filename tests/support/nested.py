@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """A Wayland desktop with a seat for a test: kwin_wayland on its X11
 windowed back end, or mutter --nested, in a window of an Xvfb of its own
-(xdriver.Display, no window manager). The X server's pointer and keyboard
+(xdriver.Display, no window manager); mutter only where it still nests
+(nesting_compositors). The X server's pointer and keyboard
 are the compositor's seat, so xdotool drives the program as a user would,
 and the Xvfb's root shows what the compositor draws, its own window menu
 among it. A test using it requires NESTED_TOOLS (needs.require)."""
@@ -17,6 +18,24 @@ NESTED_TOOLS = ("dbus-run-session", "kwin_wayland", "mutter", *X_TOOLS)
 # The Xvfb's screen: room beside the compositor's window for the pointer to
 # wait outside it.
 SCREEN = (1100, 850)
+
+
+def mutter_nests():
+    """Whether this mutter still runs nested in an X server (mutter
+    --nested): newer ones (51 in Debian unstable) have no X11 back end, and
+    with it no such option."""
+    try:
+        said = subprocess.run(["mutter", "--help"], capture_output=True, text=True,
+                              timeout=30).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+    return re.search(r"^\s*--nested\b", said, re.M) is not None
+
+
+def nesting_compositors():
+    """The compositors that nest here: kwin_wayland, and mutter where it
+    still can."""
+    return ("kwin", "mutter") if mutter_nests() else ("kwin",)
 
 
 class Nested:
@@ -98,7 +117,7 @@ class Nested:
         time to reach the compositor in turn."""
         for step in steps:
             self.display.run("xdotool", *[str(w) for w in step])
-            time.sleep(0.15)
+            time.sleep(0.3)
 
     def drag(self, start, end, steps=12):
         """A press of the left button at `start`, moves in steps to `end`,
