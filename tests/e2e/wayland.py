@@ -24,7 +24,7 @@ from needs import require
 from roll_model import ticks_to_stop
 from sessions import read as text_of
 from stalled_x import StalledX
-from weston import WESTON_TOOLS, Compositor
+from weston import WESTON_TOOLS, Compositor, SCREEN as OUTPUT
 from xdriver import Display, read_bmp24
 
 require(*WESTON_TOOLS)
@@ -111,7 +111,7 @@ class Session(unittest.TestCase):
         """The client area's top-left on the output: the first corner of a
         block in the window colour, which nothing else on the output has (the
         corner stays undrawn by every command)."""
-        width, height = 1024, 768
+        width, height = OUTPUT
         for y in range(1, height - 15):
             for x in range(1, width - 15):
                 if (shot.at(x, y) == WINDOW and shot.at(x - 1, y) != WINDOW and
@@ -192,11 +192,19 @@ class Wayland(Session):
         ox, oy = self.client_origin(shot)
         self.assertEqual(shot.at(ox + 20, oy + 70), DARK_RED, "the drawing stays")
         w, h = self.size
-        self.expect_shows_only_the_window_colour(shot, (ox + w, oy), (120, grown[1]),
+        # weston places the window where it likes, and a window grown from
+        # there may pass the output's edge: the part on the output is looked at.
+        right = min(120, OUTPUT[0] - (ox + w))
+        bottom = min(90, OUTPUT[1] - (oy + h))
+        self.assertGreaterEqual(min(right, bottom), 16, "room on the output to see it grow")
+        seen = (min(grown[0], OUTPUT[0] - ox), min(grown[1], OUTPUT[1] - oy))
+        self.expect_shows_only_the_window_colour(shot, (ox + w, oy), (right, seen[1]),
                                                  "new right part")
-        self.expect_shows_only_the_window_colour(shot, (ox, oy + h), (grown[0], 90),
+        self.expect_shows_only_the_window_colour(shot, (ox, oy + h), (seen[0], bottom),
                                                  "new bottom part")
-        self.assertNotEqual(shot.at(ox + grown[0], oy + 10), WINDOW, "right of the grown area")
+        if ox + grown[0] < OUTPUT[0]:
+            self.assertNotEqual(shot.at(ox + grown[0], oy + 10), WINDOW,
+                                "right of the grown area")
         self.remote("resize %d %d" % (int(window[1]) - 100, int(window[2]) - 100))
         shrunk = self.wait_for(lambda: self.client_size() != grown and self.client_size(), 5)
         shot = self.shot("shrunk")
