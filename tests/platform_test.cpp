@@ -9,6 +9,7 @@
 #include "platform/UserTexts.h"
 #include "platform/toolkit/ClientPresenter.h"
 #include "platform/toolkit/DisplayServer.h"
+#include "platform/toolkit/EndSignals.h"
 #include "platform/toolkit/StartAhead.h"
 #include "platform/toolkit/WindowDriver.h"
 #include "platform/toolkit/x/XFrame.h"
@@ -27,7 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -157,6 +160,38 @@ TEST(StartAhead, RunsOnAThreadOfItsOwnWhereTheAddressSpaceHasRoom) {
             },
             testing::ExitedWithCode(0), "");
     }
+}
+
+// A teardown that never returns (the toolkit waiting at its end on a thread
+// blocked on the display server) still ends the process, after the grace,
+// as the program ended: with its status, or by Ctrl+C's own signal.
+TEST(EndSignals, ATeardownThatHangsEndsAsTheProgramEnded) {
+    const struct {
+        int status, signal;
+        std::function<bool(int)> ended;
+    } cases[] = {
+        {1, 0, testing::ExitedWithCode(1)},
+        {0, SIGINT, testing::KilledBySignal(SIGINT)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        EXPECT_EXIT(
+            {
+                TEndSignals::BoundTheEnd(c.status, c.signal);
+                sleep(TEndSignals::kGraceSeconds + 5);  // the hang, bounded here
+                _exit(9);
+            },
+            c.ended, "");
+    }
+    // Called off once the teardown is over.
+    EXPECT_EXIT(
+        {
+            TEndSignals::BoundTheEnd(1, 0);
+            TEndSignals::Ended();
+            sleep(TEndSignals::kGraceSeconds + 1);
+            _exit(7);
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 // Loading turns every failure into the platform's error with its exact text.

@@ -102,6 +102,7 @@ int TApplication::Execute(int argc, char** argv, void (*program)(), const char* 
         Toolkit().SetDesktopEntry(desktopFileName);
         exitCode = application.RunProgram(program);
         endSignal = application.EndSignal();
+        Toolkit().Ending(exitCode, endSignal);
     }
     // Ended by Ctrl+C, the process ends by that signal too, so that a shell
     // loop around it stops as well.

@@ -107,6 +107,10 @@ public:
     // a program that starts again in the same process (a new main form)
     // can be ended by one again.
     virtual void RearmEndSignals() {}
+    // The program has ended with `status`, or by the end signal `signal`
+    // (0 for none); Stop follows. A toolkit whose teardown can hang bounds it
+    // here, ending the process as the program ended.
+    virtual void Ending(int status, int signal) { (void)status, (void)signal; }
     // The toolkit's application, made unless the process has one. Stop
     // undoes it.
     virtual void Start(int& argc, char** argv, TApplicationHooks hooks) = 0;

@@ -144,8 +144,20 @@ class Input(unittest.TestCase):
         # bar, the menu bar and the client area that were one colour each.
         shown = self.changed(menu, normal, (at[0] + 4, at[1] + 4, 150, 70))
         self.assertGreater(len(shown), 150 * 70 // 2, "a menu drawn where the pointer is")
-        self.nested.display.run("xdotool", "key", "c")
-        self.assertEqual(self.program.wait(10), 0)
+        # The menu takes the keyboard a while after it shows, later still on
+        # a loaded machine; a key before that reaches the program, which
+        # takes no "c", so it is typed again until the program ends.
+        status = None
+        for _ in range(5):
+            self.nested.display.run("xdotool", "key", "c")
+            try:
+                status = self.program.wait(3)
+                break
+            except subprocess.TimeoutExpired:
+                pass
+        if status is None:  # what the screen showed instead, for whoever reads the failure
+            self.nested.display.screenshot(os.path.join(SHOTS, "wayland-input-kwin-not-closed.png"))
+        self.assertEqual(status, 0, "ended by the menu's Close")
 
     def test_resize_from_the_band(self):
         """Dragged by the band at its bottom-right corner (outside the

@@ -46,6 +46,15 @@ void EndNow(int signal) {
 
 extern "C" void GraceOver(int) { EndNow(firstSignal.load()); }
 
+std::atomic<int> endStatus{0};
+std::atomic<int> endSignal{0};
+
+extern "C" void TeardownOver(int) {
+    const int signal = endSignal.load();
+    if (signal != 0) EndNow(signal);
+    _exit(endStatus.load());
+}
+
 // Only the first end signal wakes the loop: one byte, whatever follows.
 // Before any window is shown there is nothing to close, and the process
 // ends at once. A loop blocked on a display server that stopped answering
@@ -135,6 +144,16 @@ void TEndSignals::Rearm() {
 void TEndSignals::WindowShown() { windowShown = true; }
 
 void TEndSignals::Ended() { alarm(0); }
+
+void TEndSignals::BoundTheEnd(int status, int signal) {
+    endStatus = status;
+    endSignal = signal;
+    struct sigaction over = {};
+    over.sa_handler = TeardownOver;
+    sigemptyset(&over.sa_mask);
+    sigaction(SIGALRM, &over, nullptr);
+    alarm(kGraceSeconds);
+}
 
 TEndSignals::~TEndSignals() {
     Watch& w = *watch_;

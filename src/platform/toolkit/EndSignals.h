@@ -37,6 +37,12 @@ public:
     // The shutdown an end signal started is over (the toolkit gone): no
     // end after the grace.
     static void Ended();
+    // The program has ended with `status`, or by the end signal `signal`
+    // (0 for none), and takes the toolkit apart: that must not hang it (a
+    // toolkit waiting at its end on a display server's thread that never
+    // returns), so a teardown still going after kGraceSeconds ends the
+    // process as the program ended. Ended() calls it off.
+    static void BoundTheEnd(int status, int signal);
 
     static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
     // Well above a loaded machine's shutdown (tens of milliseconds), and

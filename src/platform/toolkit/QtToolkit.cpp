@@ -122,6 +122,8 @@ void TQtToolkit::Stop() {
     TEndSignals::Ended();
 }
 
+void TQtToolkit::Ending(int status, int signal) { TEndSignals::BoundTheEnd(status, signal); }
+
 void TQtToolkit::SetDesktopEntry(const std::string& name) {
     QGuiApplication::setDesktopFileName(Q(name));
 }

@@ -24,6 +24,7 @@ public:
     void RearmEndSignals() override;
     void Start(int& argc, char** argv, TApplicationHooks hooks) override;
     void Stop() override;
+    void Ending(int status, int signal) override;
     void SetDesktopEntry(const std::string& name) override;
     void RunLoop() override;
     void ExitLoop() override;
