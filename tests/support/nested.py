@@ -11,7 +11,7 @@ import re
 import subprocess
 import time
 
-from sessions import SOCKET, Session, read
+from sessions import SOCKET, Session, mutter_lists, read
 from xdriver import X_TOOLS, Display, stop_group, wait_for
 
 NESTED_TOOLS = ("dbus-run-session", "kwin_wayland", "mutter", *X_TOOLS)
@@ -24,12 +24,7 @@ def mutter_nests():
     """Whether this mutter still runs nested in an X server (mutter
     --nested): newer ones (51 in Debian unstable) have no X11 back end, and
     with it no such option."""
-    try:
-        said = subprocess.run(["mutter", "--help"], capture_output=True, text=True,
-                              timeout=30).stdout
-    except (OSError, subprocess.TimeoutExpired):
-        return False
-    return re.search(r"^\s*--nested\b", said, re.M) is not None
+    return mutter_lists("--nested")
 
 
 def nesting_compositors():

@@ -163,15 +163,21 @@ class Session:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-def mutter_has_x11_session():
-    """Whether this mutter still runs as an X window manager (mutter --x11):
-    GNOME 49 dropped its X11 session, and with it the option."""
+def mutter_lists(option):
+    """Whether this mutter's --help lists `option` ("--x11"): newer ones
+    drop what GNOME no longer uses."""
     try:
         said = subprocess.run(["mutter", "--help"], capture_output=True, text=True,
                               timeout=30).stdout
     except (OSError, subprocess.TimeoutExpired):
         return False
-    return re.search(r"^\s*--x11\b", said, re.M) is not None
+    return re.search(r"^\s*%s\b" % re.escape(option), said, re.M) is not None
+
+
+def mutter_has_x11_session():
+    """Whether this mutter still runs as an X window manager (mutter --x11):
+    GNOME 49 dropped its X11 session, and with it the option."""
+    return mutter_lists("--x11")
 
 
 class GnomeDisplay(Display):
